@@ -1,0 +1,38 @@
+# Front door of the build: CMake underneath, build trees in build/ and
+# build-asan/ (address and undefined-behaviour sanitizers).
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+ASAN := build-asan
+
+.PHONY: all run test test-fast bench fuzz clean deps
+
+all: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@tools/check-deps
+
+run: all
+	@$(BUILD)/bin/label
+
+test: all
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+
+test-fast: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: all
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@bench/run-all $(BUILD)
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@tools/run-fuzzers build-fuzz 600
+
+clean:
+	rm -rf $(BUILD) $(ASAN) build-fuzz

@@ -1,0 +1,41 @@
+// The field editor: text typed into a run of cells on one row, in two copies
+// that share every editing rule and differ only in their command keys.
+// editLineField serves label text entry; editPromptField the quantity and
+// the file names.
+#pragma once
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quillory {
+
+enum class FieldEnd {
+  Entered,             // Enter (both)
+  MenuKey,             // Esc (both)
+  HelpKey,             // Alt-H (line field)
+  RestartLineKey,      // Home (line field)
+  ReviewKey,           // Ins (line field)
+  EraseAndRestartKey,  // Del (line field)
+  EraseAndMenuKey,     // End (line field)
+  EndKey,              // End (prompt field)
+};
+
+struct Field {
+  int row;
+  int col;
+  int width;  // at least 1
+};
+
+struct FieldResult {
+  FieldEnd end;
+  std::string text;  // for Entered: the typed text without trailing blanks
+};
+
+inline constexpr int kRejectToneHz = 37;
+inline constexpr int kRejectToneTicks = 10;
+
+FieldResult editLineField(Platform& p, Field f);
+// `endKeyFlag` is set to 1 by the caller; End sets it to 2.
+FieldResult editPromptField(Platform& p, Field f, int& endKeyFlag);
+
+}  // namespace quillory

@@ -1,0 +1,112 @@
+// Program entry, the refusal notice, the menu bar and its key loop, the
+// hand-over to LABEL, and the loop that runs the steps.
+#include "core/startup.h"
+
+#include "core/label_files.h"
+#include "core/printing.h"
+#include "core/screen_commands.h"
+#include "core/text_entry.h"
+
+namespace quillory {
+namespace {
+
+constexpr int kItemCount = 4;
+enum Item { EnterNewLabel = 0, LoadNewLabel = 1, SaveNewLabel = 2, ExitToMenu = 3 };
+
+void showRefusalNotice(Session& s) {
+  Console& c = s.console;
+  c.clearScreen();
+  c.writeAt(8, s.profile.refusalColumn, " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY MENU.", LineEnd::Yes);
+  c.writeAt(10, 20, "TO RUN QUILLORY ENTER QLRY OR QLRYX AT PROMPT.", LineEnd::Yes);
+}
+
+void highlightItem(Console& c, int item) {
+  const MenuItem& m = kMenuItems[item];
+  c.setColours(0, 15);
+  c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
+  c.setColours(15, 4);
+}
+
+void leaveItem(Console& c, int item) {
+  const MenuItem& m = kMenuItems[item];
+  c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
+}
+
+Next chooseItem(int item) {
+  switch (item) {
+    case EnterNewLabel: return Next::to(Step::NewLabel);
+    case LoadNewLabel: return Next::to(Step::LoadLabel);
+    case SaveNewLabel: return Next::to(Step::SaveLabel);
+    default: return Next::to(Step::HandOver);
+  }
+}
+
+}  // namespace
+
+Next showMenuBar(Session& s) {
+  Console& c = s.console;
+  c.setColours(15, 0);
+  c.clearScreen();
+  c.command(s.profile.menuScreen);
+  c.setColours(15, 0);
+  c.writeAt(24, 29, " DATA FILES - " + s.dataDriveText + "\\" + s.dataDirPart);
+  c.setColours(15, 0);
+  int current = EnterNewLabel;
+  highlightItem(c, current);
+  for (;;) {
+    Key k = s.keyboard.waitKey();
+    if (k.is(keys::Enter)) return chooseItem(current);
+    if (k.isScan(scancodes::Down)) {
+      if (current == EnterNewLabel) return chooseItem(current);
+    } else if (k.isScan(scancodes::Right) || k.isScan(scancodes::Left)) {
+      leaveItem(c, current);
+      current = k.isScan(scancodes::Right) ? (current + 1) % kItemCount : (current + kItemCount - 1) % kItemCount;
+      highlightItem(c, current);
+    }
+  }
+}
+
+Next handOverToMenu(Session& s) {
+  s.console.command(screens::LeavingBox, LineEnd::Yes);
+  s.platform.menu.startMenu();
+  return Next::to(Step::Finished);
+}
+
+Next runStep(Session& s, Next next) {
+  switch (next.step) {
+    case Step::MenuBar: return showMenuBar(s);
+    case Step::NewLabel: return s.program.selectLabelStock(s);
+    case Step::LoadLabel: return loadLabelFile(s);
+    case Step::SaveLabel: return saveLabelFile(s);
+    case Step::HandOver: return handOverToMenu(s);
+    case Step::OpenLabelScreen: return openLabelScreen(s);
+    case Step::EnterLines: return enterLabelLines(s, next.slot, next.reopen);
+    case Step::Review: return reviewLabel(s);
+    case Step::Help: return showLabelHelp(s, next.slot);
+    case Step::Print: return printStep(s);
+    case Step::Finished: return next;
+  }
+  return Next::to(Step::Finished);
+}
+
+int runLabelProgram(Platform& platform, const HandoverBlock& block, LabelProgram& program) {
+  Session s(platform, block, program);
+  return runLabelProgram(s);
+}
+
+int runLabelProgram(Session& s) {
+  const HandoverBlock& block = s.block;
+  s.console.setColours(7, 0);
+  if (block.menuMark().empty()) {
+    showRefusalNotice(s);
+    return 0;
+  }
+  s.console.command(screens::LoadLibrary);
+  s.dataDriveText = block.dataDrive() + ":";
+  s.dataDirPart = block.dataDir().empty() ? std::string() : block.dataDir() + "\\";
+  Next next = Next::to(Step::MenuBar);
+  while (next.step != Step::Finished) next = runStep(s, next);
+  return 0;
+}
+
+}  // namespace quillory

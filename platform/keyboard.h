@@ -1,0 +1,19 @@
+// The keyboard: keys are taken one at a time, never echoed. Keys typed ahead
+// wait in order until they are taken; nothing flushes them.
+#pragma once
+#include <optional>
+
+#include "platform/key.h"
+
+namespace quillory {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next pending key, or nothing when none is pending. Never waits.
+  virtual std::optional<Key> takeKey() = 0;
+  // The next key; sleeps until one arrives.
+  virtual Key waitKey() = 0;
+};
+
+}  // namespace quillory

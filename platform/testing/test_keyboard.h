@@ -1,0 +1,40 @@
+// The test face of the keyboard: a script of keys typed ahead. A script item
+// may also be "no key", which one look without waiting finds empty (for keys
+// that arrive during a print job). When the script runs dry, a wait for a key
+// ends the run with ScriptEnded.
+#pragma once
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace quillory {
+
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("key script ended") {}
+};
+
+// Keys written as text: characters stand for themselves; braces name keys:
+// {Enter} {Esc} {BS} {Tab} {Space} {AltH} {Home} {End} {Ins} {Del} {Up}
+// {Down} {Left} {Right} {F1}..{F10} {none} (one look finds no key), {c:N}
+// (character code N), {s:N} (extended key with scan code N), {{ for "{".
+std::vector<std::optional<Key>> parseKeyScript(std::string_view script);
+
+class TestKeyboard : public Keyboard {
+ public:
+  void type(std::string_view script);
+  void press(Key k) { script_.push_back(k); }
+  std::optional<Key> takeKey() override;
+  Key waitKey() override;
+  std::size_t pending() const { return script_.size(); }
+  std::size_t waits() const { return waits_; }
+
+ private:
+  std::deque<std::optional<Key>> script_;
+  std::size_t waits_ = 0;
+};
+
+}  // namespace quillory

@@ -1,0 +1,42 @@
+// The program harness of the tests.
+#include "tests/support/program_harness.h"
+
+#include <algorithm>
+
+#include "core/startup.h"
+#include "stripa/stripa_program.h"
+#include "stripb/stripb_program.h"
+#include "stripc/stripc_program.h"
+
+namespace quillory::testing {
+
+std::filesystem::path sourceLibraryDir() { return std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"; }
+
+std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::StripA: return std::make_unique<StripaProgram>();
+    case ProgramKind::StripB: return std::make_unique<StripbProgram>();
+    case ProgramKind::StripC: return std::make_unique<StripcProgram>();
+  }
+  return nullptr;
+}
+
+ProgramRun::ProgramRun(ProgramKind kind) : program(makeProgram(kind)) {}
+
+void ProgramRun::run(std::string_view keys) {
+  t.keyboard.type(keys);
+  session = std::make_unique<Session>(platform, block, *program);
+  try {
+    exitStatus = runLabelProgram(*session);
+  } catch (const ScriptEnded&) {
+    scriptEnded = true;
+  }
+}
+
+bool ProgramRun::sent(std::string_view command) const { return countSent(command) > 0; }
+
+std::size_t ProgramRun::countSent(std::string_view command) const {
+  return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));
+}
+
+}  // namespace quillory::testing

@@ -1,0 +1,40 @@
+// Runs a label program from its entry on the test face with a key script,
+// then lets a test read the screen, the command log, the tones, the printer
+// bytes and the files.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/label_program.h"
+#include "core/session.h"
+#include "platform/testing/test_platform.h"
+
+namespace quillory::testing {
+
+std::filesystem::path sourceLibraryDir();
+std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind);
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(ProgramKind kind = ProgramKind::StripA);
+
+  // Runs the program from its entry until it ends or the script runs dry.
+  void run(std::string_view keys);
+
+  std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
+  Colours colours(int row, int col) const { return t.screen.cell(row, col).colours; }
+  bool sent(std::string_view command) const;
+  std::size_t countSent(std::string_view command) const;
+
+  TestPlatform t{sourceLibraryDir()};
+  Platform platform = t.platform();
+  HandoverBlock block = TestPlatform::defaultBlock();
+  std::unique_ptr<LabelProgram> program;
+  int exitStatus = -1;
+  bool scriptEnded = false;
+  // The LabelDesign and texts of the run, kept after it ends.
+  std::unique_ptr<Session> session;
+};
+
+}  // namespace quillory::testing
