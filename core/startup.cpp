@@ -101,12 +101,19 @@ int runLabelProgram(Session& s) {
     showRefusalNotice(s);
     return 0;
   }
-  s.console.command(screens::LoadLibrary);
-  s.dataDriveText = block.dataDrive() + ":";
-  s.dataDirPart = block.dataDir().empty() ? std::string() : block.dataDir() + "\\";
-  Next next = Next::to(Step::MenuBar);
-  while (next.step != Step::Finished) next = runStep(s, next);
+  startSession(s);
+  runSteps(s, Next::to(Step::MenuBar));
   return 0;
+}
+
+void startSession(Session& s) {
+  s.console.command(screens::LoadLibrary);
+  s.dataDriveText = s.block.dataDrive() + ":";
+  s.dataDirPart = s.block.dataDir().empty() ? std::string() : s.block.dataDir() + "\\";
+}
+
+void runSteps(Session& s, Next next) {
+  while (next.step != Step::Finished) next = runStep(s, next);
 }
 
 }  // namespace quillory

@@ -1,6 +1,8 @@
 // Label text entry line by line, the review box and the help page, shared
 // by the three programs; each program gives its own rows, widths and order.
 #pragma once
+#include <cstdint>
+
 #include "core/session.h"
 
 namespace quillory {
@@ -12,5 +14,13 @@ Next openLabelScreen(Session& s);
 Next enterLabelLines(Session& s, int slot, bool reopen);
 Next reviewLabel(Session& s);
 Next showLabelHelp(Session& s, int slot);
+
+// Markers that entry leaves in column 17 as it goes. The first line's marker
+// is drawn in the colour in force (the outline's, or white on black when the
+// line opens again) and comes with the header " DATA FILES - ..." on row 1.
+inline constexpr std::uint8_t kMarker = 16;
+inline constexpr int kMarkerCol = 17;
+void drawFirstLineMarker(Session& s, int row);
+void drawLineMarker(Session& s, int row);
 
 }  // namespace quillory

@@ -1,9 +1,59 @@
-// STRIPB's own part: labels 2 3/4 inches long, five heights, 15 lines.
+// STRIPB's own part: one fixed length of stock, five heights (the tallest
+// with the code "6"), 15 lines of 25 characters on rows 3 to 17.
 #include "stripb/stripb_program.h"
 
 #include "core/session.h"
+#include "core/stock_selection.h"
+#include "core/text_entry.h"
 
 namespace quillory {
+namespace {
+
+struct HeightRow {
+  std::string_view code;
+  int lines;      // lines written and, but for "6", typed
+  int markerRow;  // last text row
+  int bottomRow;  // 0: none
+};
+constexpr HeightRow kHeights[] = {{"1", 2, 4, 5}, {"2", 5, 7, 8}, {"3", 8, 10, 11}, {"4", 11, 13, 14}, {"6", 15, 17, 0}};
+// A code outside the table (only from a label file) runs through all 15
+// lines, lines 3 and 4 included.
+constexpr HeightRow kUnknownHeight{"", 15, 17, 0};
+
+const HeightRow& heightOf(const LabelDesign& d) {
+  for (auto& h : kHeights)
+    if (h.code == d.heightCode) return h;
+  return kUnknownHeight;
+}
+
+bool isTallest(const LabelDesign& d) { return d.heightCode == "6"; }
+
+const StockMenu kHeightMenu{"ENTER LABEL HEIGHT+SPACE", 19,
+                            {{" 1/2  ", 30, "1"}, {"   1   ", 39, "2"}, {"1 1/2 ", 49, "3"},
+                             {"  2    ", 58, "4"}, {"   3   ", 68, "6"}}};
+
+constexpr int kFieldCol = 20;
+constexpr int kFieldWidth = 25;
+constexpr int kEdgeCells = 27;  // columns 19 to 45
+
+void showLabelLines(Session& s) {
+  s.console.setColours(15, 0);
+  // Lines 3 and 4 of the tallest label are never typed: they are emptied
+  // whenever its label screen opens.
+  if (isTallest(s.design)) s.design.lines[2].clear(), s.design.lines[3].clear();
+  const int written = heightOf(s.design).lines;
+  for (int n = 1; n <= written; ++n) s.console.writeAt(n + 2, kFieldCol, s.design.lines[n - 1], LineEnd::Yes);
+}
+
+void drawLabelOutline(Session& s) {
+  const HeightRow& h = heightOf(s.design);
+  s.console.setColours(15, 0);
+  s.console.writeAt(h.markerRow, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
+  if (h.bottomRow) s.console.writeAt(h.bottomRow, 19, std::string(kEdgeCells, '\xDF'));
+  s.console.setColours(0, 1);
+}
+
+}  // namespace
 
 const ProgramProfile& StripbProgram::profile() const {
   static const ProgramProfile p{
@@ -17,10 +67,42 @@ const ProgramProfile& StripbProgram::profile() const {
   return p;
 }
 
-Next StripbProgram::selectLabelStock(Session&) { return Next::to(Step::MenuBar); }
-void StripbProgram::drawLabelScreen(Session&) {}
-std::vector<EntrySlot> StripbProgram::entrySlots(const LabelDesign&) const { return {}; }
-void StripbProgram::beforeEntry(Session&, const EntrySlot&, bool) {}
+Next StripbProgram::selectLabelStock(Session& s) {
+  showPresetStock(s, 15, "PRESET LABEL LENGTH     ", "2 3/4 ");
+  s.design.heightCode = chooseStockItem(s, kHeightMenu);
+  return confirmStock(s);
+}
+
+void StripbProgram::drawLabelScreen(Session& s) {
+  s.console.command(isTallest(s.design) ? "~X:S=135A/" : "~X:S=135/");
+  showLabelLines(s);
+  drawLabelOutline(s);
+}
+
+std::vector<EntrySlot> StripbProgram::entrySlots(const LabelDesign& d) const {
+  std::vector<EntrySlot> slots;
+  for (int n = 1; n <= heightOf(d).lines; ++n) {
+    if (isTallest(d) && (n == 3 || n == 4)) continue;
+    slots.push_back({DesignField::textLine(n), n, n + 2, kFieldCol, kFieldWidth});
+  }
+  return slots;
+}
+
+void StripbProgram::beforeEntry(Session& s, const EntrySlot& slot, bool) {
+  if (slot.currentLine == 1)
+    drawFirstLineMarker(s, slot.row);
+  else
+    drawLineMarker(s, slot.row);
+}
+
+void StripbProgram::afterEntry(Session& s, const EntrySlot& slot) {
+  // The tallest label repeats line 1 as line 7. It is shown where line 7
+  // lives (row 9), so the screen always shows what the label holds.
+  if (!isTallest(s.design) || slot.currentLine != 2) return;
+  s.design.lines[6] = s.design.lines[0];
+  s.console.writeAt(9, kFieldCol, s.design.lines[6], LineEnd::Yes);
+}
+
 ReviewBox StripbProgram::reviewBox() const { return {"~X:S=350B,(1,49),(6,80),(18,16)/", 0}; }
 
 }  // namespace quillory

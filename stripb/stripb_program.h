@@ -1,4 +1,5 @@
-// STRIPB's own part of the label designer.
+// STRIPB: labels 2 3/4 inches long in five heights (height plus gap), up to
+// 15 lines.
 #pragma once
 #include "core/label_program.h"
 
@@ -11,6 +12,7 @@ class StripbProgram : public LabelProgram {
   void drawLabelScreen(Session& s) override;
   std::vector<EntrySlot> entrySlots(const LabelDesign& d) const override;
   void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) override;
+  void afterEntry(Session& s, const EntrySlot& slot) override;
   ReviewBox reviewBox() const override;
 };
 

@@ -1,4 +1,5 @@
-// STRIPC's own part of the label designer.
+// STRIPC: labels 5 inches wide in three heights, up to seven main lines
+// and one wide last line.
 #pragma once
 #include "core/label_program.h"
 

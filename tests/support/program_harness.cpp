@@ -33,6 +33,19 @@ void ProgramRun::run(std::string_view keys) {
   }
 }
 
+void ProgramRun::runFrom(Next start, const LabelDesign& design, std::string_view keys) {
+  t.keyboard.type(keys);
+  session = std::make_unique<Session>(platform, block, *program);
+  try {
+    startSession(*session);
+    session->design = design;
+    runSteps(*session, start);
+    exitStatus = 0;
+  } catch (const ScriptEnded&) {
+    scriptEnded = true;
+  }
+}
+
 bool ProgramRun::sent(std::string_view command) const { return countSent(command) > 0; }
 
 std::size_t ProgramRun::countSent(std::string_view command) const {

@@ -21,6 +21,9 @@ class ProgramRun {
 
   // Runs the program from its entry until it ends or the script runs dry.
   void run(std::string_view keys);
+  // Starts the program as its entry does, puts `design` in place and runs
+  // the steps from `start` (for labels as a file would bring them).
+  void runFrom(Next start, const LabelDesign& design, std::string_view keys);
 
   std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
   Colours colours(int row, int col) const { return t.screen.cell(row, col).colours; }

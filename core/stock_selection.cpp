@@ -1,0 +1,68 @@
+// Menu rows of stock items and the stock confirmation.
+#include "core/stock_selection.h"
+
+#include "core/screen_commands.h"
+
+namespace quillory {
+namespace {
+
+void drawTitle(Console& c, const StockMenu& m) {
+  c.setColours(0, 15);
+  c.writeAt(m.row, 4, m.title);
+}
+
+void highlight(Console& c, const StockMenu& m, std::size_t i) {
+  c.setColours(0, 15);
+  c.writeAt(m.row, m.items[i].col, m.items[i].text);
+  c.setColours(15, 4);
+}
+
+void unhighlight(Console& c, const StockMenu& m, std::size_t i) {
+  c.setColours(15, 4);
+  c.writeAt(m.row, m.items[i].col, m.items[i].text);
+}
+
+}  // namespace
+
+std::string_view chooseStockItem(Session& s, const StockMenu& menu) {
+  Console& c = s.console;
+  const std::size_t last = menu.items.size() - 1;
+  drawTitle(c, menu);
+  std::size_t current = 0;
+  highlight(c, menu, current);
+  for (;;) {
+    Key k = s.keyboard.waitKey();
+    if (k.is(keys::Enter)) return menu.items[current].code;
+    if (k.isScan(scancodes::Right)) {
+      unhighlight(c, menu, current);
+      if (current == last) {
+        current = 0;
+        drawTitle(c, menu);
+      } else {
+        ++current;
+      }
+      highlight(c, menu, current);
+    } else if (k.isScan(scancodes::Left)) {
+      unhighlight(c, menu, current);
+      current = current == 0 ? last : current - 1;
+      highlight(c, menu, current);
+    }
+  }
+}
+
+void showPresetStock(Session& s, int row, std::string_view title, std::string_view item) {
+  s.console.setColours(0, 15);
+  s.console.writeAt(row, 4, title);
+  s.console.writeAt(row, 30, item);
+}
+
+Next confirmStock(Session& s) {
+  s.console.command(screens::StockConfirmation);
+  for (;;) {
+    Key k = s.keyboard.waitKey();
+    if (k.is('Y') || k.is('y')) return Next::to(Step::OpenLabelScreen);
+    if (k.is('N') || k.is('n')) return Next::to(Step::MenuBar);
+  }
+}
+
+}  // namespace quillory

@@ -1,0 +1,116 @@
+// The field editor: both copies, as tables of key sequences against how the
+// edit ends, the text it gives, what the field shows and the tones.
+#include "core/field_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/program_harness.h"
+
+namespace quillory::testing {
+namespace {
+
+struct EditCase {
+  const char* keys;
+  FieldEnd end;
+  const char* text;   // the result text (Entered only)
+  const char* shows;  // the field's cells afterwards (6 wide, showing "OLD" at first)
+  int tones;
+};
+
+constexpr FieldEnd E = FieldEnd::Entered;
+
+// Runs one edit of a 6-wide field at row 5, column 20 that shows "OLD".
+struct EditRun {
+  explicit EditRun(const char* keys) {
+    t.console.setColours(15, 0);
+    t.console.writeAt(5, 20, "OLD");
+    t.keyboard.type(keys);
+  }
+  TestPlatform t{sourceLibraryDir()};
+  Platform p = t.platform();
+  std::string shows() const { return t.screen.text(5, 20, 6); }
+};
+
+TEST(FieldEditor, EditingRulesOfBothCopies) {
+  const EditCase cases[] = {
+      {"{Enter}", E, "", "OLD   ", 0},
+      {"AB{Enter}", E, "AB", "AB....", 0},
+      {".{Enter}", E, "", "OLD   ", 1},
+      {"A.{Enter}", E, "A.", "A.....", 0},
+      {"{BS}{Enter}", E, "", "OLD   ", 1},
+      {"AB{BS}C{Enter}", E, "AC", "AC....", 0},
+      {"ABC{BS}{BS}{BS}{Enter}", E, "", "......", 0},
+      {"ABC{BS}{BS}{BS}.X{Enter}", E, "X", "X.....", 1},
+      {"AB  {Enter}", E, "AB", "AB  ..", 0},
+      {"  AB{Enter}", E, "  AB", "  AB..", 0},
+      {"   {Enter}", E, "", "   ...", 0},
+      {"ABCDEFG{Enter}", E, "ABCDEF", "ABCDEF", 1},
+      {"ABCDEFG{BS}X{Enter}", E, "ABCDEX", "ABCDEX", 1},
+      {"{Tab}{c:1}{c:10}{c:0}A{Enter}", E, "A", "A.....", 4},
+      {"{c:127}{c:128}{c:255}{Enter}", E, "\x7F\x80\xFF", "\x7F\x80\xFF...", 0},
+      {"{F1}{Up}{Down}{Left}{Right}{s:73}A{Enter}", E, "A", "A.....", 6},
+      {"XY{Esc}", FieldEnd::MenuKey, "", "XY....", 0},
+  };
+  for (auto& c : cases) {
+    for (bool prompt : {false, true}) {
+      EditRun r(c.keys);
+      int flag = 1;
+      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6}, flag) : editLineField(r.p, Field{5, 20, 6});
+      EXPECT_EQ(res.end, c.end) << c.keys;
+      EXPECT_EQ(res.text, c.text) << c.keys;
+      EXPECT_EQ(r.shows(), c.shows) << c.keys;
+      EXPECT_EQ(static_cast<int>(r.t.tone.log.size()), c.tones) << c.keys;
+      for (auto& tone : r.t.tone.log) EXPECT_EQ(tone, (ToneEvent{37, 10}));
+      EXPECT_EQ(flag, 1);
+      EXPECT_EQ(r.t.screen.cell(5, 21).colours, (Colours{15, 0}));
+    }
+  }
+}
+
+TEST(FieldEditor, CommandKeysOfTheLineField) {
+  struct Case {
+    const char* keys;
+    FieldEnd end;
+    const char* shows;
+  };
+  for (auto c : {Case{"AB{AltH}", FieldEnd::HelpKey, "......"}, Case{"{Home}", FieldEnd::RestartLineKey, "......"},
+                 Case{"XYZ{Ins}", FieldEnd::ReviewKey, "XYZ..."}, Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   "},
+                 Case{"A{End}", FieldEnd::EraseAndMenuKey, "A....."}}) {
+    EditRun r(c.keys);
+    FieldResult res = editLineField(r.p, Field{5, 20, 6});
+    EXPECT_EQ(res.end, c.end) << c.keys;
+    EXPECT_EQ(res.text, "") << c.keys;
+    EXPECT_EQ(r.shows(), c.shows) << c.keys;
+    EXPECT_TRUE(r.t.tone.log.empty()) << c.keys;
+  }
+}
+
+TEST(FieldEditor, PromptFieldRejectsTheEntryKeysAndEndsOnEnd) {
+  EditRun r("{AltH}{Home}{Ins}{Del}AB{End}");
+  int flag = 1;
+  FieldResult res = editPromptField(r.p, Field{5, 20, 6}, flag);
+  EXPECT_EQ(res.end, FieldEnd::EndKey);
+  EXPECT_EQ(res.text, "");
+  EXPECT_EQ(flag, 2);
+  EXPECT_EQ(r.t.tone.log.size(), 4u);
+  EXPECT_EQ(r.shows(), "AB....");
+}
+
+TEST(FieldEditor, CursorFollowsThePositionAndKeysTypedAheadAreTakenInOrder) {
+  EditRun r("ABCDEF");
+  r.t.keyboard.type("{BS}{Enter}rest");
+  FieldResult res = editLineField(r.p, Field{5, 20, 6});
+  EXPECT_EQ(res.text, "ABCDE");
+  EXPECT_TRUE(r.t.screen.cursorVisible());
+  EXPECT_EQ(r.t.keyboard.pending(), 4u);
+  EditRun full("ABCD");
+  full.t.keyboard.type("");
+  try {
+    editLineField(full.p, Field{5, 20, 4});
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(full.t.screen.cursorCol(), 24) << "a full field leaves the cursor just after it";
+}
+
+}  // namespace
+}  // namespace quillory::testing
