@@ -1,0 +1,149 @@
+// STRIPB: its stock rows, outline, the 15-line layout with the tallest
+// label skipping lines 3 and 4, the copy of line 1 into line 7, and the
+// landings that differ from STRIPA.
+#include <gtest/gtest.h>
+
+#include "tests/support/program_harness.h"
+
+namespace quillory::testing {
+namespace {
+
+const char kMarker = '\x10';
+
+std::string chooseHeight(int item) {
+  std::string k = "{Enter}";
+  for (int i = 1; i < item; ++i) k += "{Right}";
+  return k + "{Enter}y";
+}
+
+LabelDesign design(const char* height) {
+  LabelDesign d(15);
+  for (int n = 1; n <= 15; ++n) d.lines[n - 1] = "OLD" + std::to_string(n);
+  d.heightCode = height;
+  return d;
+}
+
+std::string enters(int n) {
+  std::string k;
+  for (int i = 0; i < n; ++i) k += "{Enter}";
+  return k;
+}
+
+TEST(StripbStock, PresetLengthRowAndHeightMenu) {
+  ProgramRun r(ProgramKind::StripB);
+  r.run("{Enter}{Left}");
+  EXPECT_EQ(r.text(15, 4, 24), "PRESET LABEL LENGTH     ");
+  EXPECT_EQ(r.text(15, 30, 6), "2 3/4 ");
+  EXPECT_EQ(r.colours(15, 30), (Colours{0, 15}));
+  EXPECT_EQ(r.text(19, 4, 24), "ENTER LABEL HEIGHT+SPACE");
+  EXPECT_EQ(r.text(19, 68, 7), "   3   ");
+  EXPECT_EQ(r.colours(19, 68), (Colours{0, 15}));
+  ProgramRun wrap(ProgramKind::StripB);
+  wrap.run("{Enter}{Left}{Right}{Enter}n");
+  EXPECT_EQ(wrap.session->design.heightCode, "1");
+  ProgramRun tallest(ProgramKind::StripB);
+  tallest.run(chooseHeight(5));
+  EXPECT_EQ(tallest.session->design.heightCode, "6");
+  EXPECT_TRUE(tallest.sent("~X:S=135A/"));
+  EXPECT_EQ(tallest.session->design.widthCode, "");
+}
+
+TEST(StripbOutline, MarkerAndBottomEdgeForEachHeight) {
+  struct Case {
+    const char* height;
+    int markerRow;
+    int bottomRow;
+    const char* screen;
+  };
+  for (auto c : {Case{"1", 4, 5, "~X:S=135/"}, Case{"2", 7, 8, "~X:S=135/"}, Case{"3", 10, 11, "~X:S=135/"},
+                 Case{"4", 13, 14, "~X:S=135/"}, Case{"6", 17, 0, "~X:S=135A/"}, Case{"5", 17, 0, "~X:S=135/"},
+                 Case{"", 17, 0, "~X:S=135/"}}) {
+    ProgramRun r(ProgramKind::StripB);
+    r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), "");
+    SCOPED_TRACE(c.height);
+    EXPECT_TRUE(r.sent(c.screen));
+    EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], kMarker);
+    if (c.bottomRow) {
+      EXPECT_EQ(r.text(c.bottomRow, 19, 27), std::string(27, '\xDF'));
+      EXPECT_NE(r.text(c.bottomRow, 46, 1)[0], '\xDF');
+    }
+    EXPECT_EQ(r.colours(3, 17), (Colours{0, 1})) << "no right edge: line 1's marker in black on blue";
+  }
+}
+
+TEST(StripbEntry, EntryOrderForEachHeight) {
+  struct Case {
+    const char* height;
+    std::vector<int> lines;
+  };
+  const Case cases[] = {{"1", {1, 2}},
+                        {"2", {1, 2, 3, 4, 5}},
+                        {"4", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                        {"6", {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+                        {"9", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}};
+  for (auto& c : cases) {
+    ProgramRun r(ProgramKind::StripB);
+    std::string keys;
+    for (int n : c.lines) keys += "N" + std::to_string(n) + "{Enter}";
+    LabelDesign d(15);
+    d.heightCode = c.height;
+    r.runFrom(Next::to(Step::OpenLabelScreen), d, keys);
+    SCOPED_TRACE(c.height);
+    EXPECT_EQ(r.t.commands.back(), "~X:S=350B,(1,49),(6,80),(18,16)/");
+    for (int n = 1; n <= 15; ++n) {
+      bool typed = std::find(c.lines.begin(), c.lines.end(), n) != c.lines.end();
+      std::string want = typed ? "N" + std::to_string(n) : "";
+      if (std::string(c.height) == "6" && n == 7) want = "N7";
+      EXPECT_EQ(r.session->design.lines[n - 1], want) << n;
+    }
+  }
+}
+
+TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
+  ProgramRun r(ProgramKind::StripB);
+  r.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "FIRST{Enter}{Enter}");
+  EXPECT_EQ(r.session->design.lines[2], "");
+  EXPECT_EQ(r.session->design.lines[3], "");
+  EXPECT_EQ(r.text(5, 20, 25), std::string(25, ' '));
+  EXPECT_EQ(r.text(6, 20, 25), std::string(25, ' '));
+  EXPECT_EQ(r.session->design.lines[6], "FIRST");
+  EXPECT_EQ(r.session->design.lines[4], "OLD5") << "line 5 is not changed by the copy";
+  EXPECT_EQ(r.text(9, 20, 6), "FIRST ") << "the copy shows where line 7 lives";
+  EXPECT_EQ(r.text(7, 20, 4), "OLD5");
+  EXPECT_EQ(r.session->currentLine, 5);
+  // Line 7 keeps the copy unless a new text is typed for it.
+  ProgramRun keep(ProgramKind::StripB);
+  keep.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "A{Enter}{Enter}{Enter}{Enter}{Enter}{Ins}");
+  EXPECT_EQ(keep.session->design.lines[6], "A");
+}
+
+TEST(StripbEntry, HomeAndHelpOnLine15ReopenLine15AndNoLineLeadsToTheReview) {
+  const std::string to15 = enters(12);
+  ProgramRun home(ProgramKind::StripB);
+  home.runFrom(Next::to(Step::OpenLabelScreen), design("6"), to15 + "{Home}");
+  EXPECT_EQ(home.session->design.lines[14], "");
+  EXPECT_EQ(home.session->design.lines[13], "OLD14");
+  EXPECT_EQ(home.session->currentLine, 15);
+  for (const char* height : {"6", "4"}) {
+    ProgramRun help(ProgramKind::StripB);
+    std::string keys = std::string(height) == "6" ? to15 : enters(10);
+    help.runFrom(Next::to(Step::OpenLabelScreen), design(height), keys + "{AltH}{Esc}");
+    int line = std::string(height) == "6" ? 15 : 11;
+    EXPECT_EQ(help.session->currentLine, line) << height;
+    EXPECT_EQ(help.text(line + 2, 20, 6), "OLD" + std::to_string(line) + ".") << height;
+    EXPECT_EQ(help.t.commands.back(), "~X:S=#1/") << "help reopens the line, never the review";
+  }
+}
+
+TEST(StripbEntry, DelAndEndEmptyAll15LinesAndNoPausesBeforeTheScreenAgain) {
+  ProgramRun del(ProgramKind::StripB);
+  del.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Del}");
+  for (auto& l : del.session->design.lines) EXPECT_EQ(l, "");
+  EXPECT_EQ(del.session->design.heightCode, "1");
+  ProgramRun refuse(ProgramKind::StripB);
+  refuse.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{Enter}n");
+  EXPECT_EQ(refuse.t.clock.pauses, (std::vector<std::int64_t>{1000, 1000}));
+}
+
+}  // namespace
+}  // namespace quillory::testing
