@@ -76,8 +76,12 @@ Next runStep(Session& s, Next next) {
   switch (next.step) {
     case Step::MenuBar: return showMenuBar(s);
     case Step::NewLabel: return s.program.selectLabelStock(s);
-    case Step::LoadLabel: return loadLabelFile(s);
-    case Step::SaveLabel: return saveLabelFile(s);
+    case Step::LoadLabel:
+      s.console.setColours(14, 0);
+      return loadLabelFile(s);
+    case Step::SaveLabel:
+      s.console.setColours(14, 0);
+      return saveLabelFile(s);
     case Step::HandOver: return handOverToMenu(s);
     case Step::OpenLabelScreen: return openLabelScreen(s);
     case Step::EnterLines: return enterLabelLines(s, next.slot, next.reopen);
