@@ -1,9 +1,206 @@
-// Saving and loading label files.
+// The save and load steps. Each runs under its failure table from start to
+// end, except while its data path check runs; the table's outcome says
+// whether the step asks for a name again at its listing or ends. The failure
+// places are the numbers of the steps: the save lists at 5, refuses a name at
+// 10 and writes at 11; the load lists at 3, refuses a name at 8 and reads at 9.
 #include "core/label_files.h"
 
-namespace quillory {
+#include <optional>
 
-Next saveLabelFile(Session&) { return Next::to(Step::MenuBar); }
-Next loadLabelFile(Session&) { return Next::to(Step::MenuBar); }
+#include "core/disk_failures.h"
+#include "core/field_editor.h"
+#include "core/label_file_format.h"
+#include "core/label_file_listing.h"
+#include "core/printing.h"
+#include "platform/failure_numbers.h"
+
+namespace quillory {
+namespace {
+
+constexpr int kEmptyNameToneHz = 37;
+constexpr int kEmptyNameToneTicks = 20;
+
+constexpr Field kSaveNameField{21, 58, 8};
+constexpr Field kLoadNameField{22, 58, 8};
+
+constexpr std::string_view kSavePrompt = "NAME OF FILE TO BE SAVED ?";
+constexpr std::string_view kSavePathLabel = "DATA PATH: ";
+constexpr std::string_view kLoadPathLabel = "DATA DRIVE\\PATH = ";
+constexpr std::string_view kStandBy = " PLEASE STAND BY";
+constexpr std::string_view kBeingSaved = "FILE BEING SAVED TO DISK FILE ";
+
+enum Place {
+  SaveListing = 5,
+  SaveCreate = 10,
+  SaveWrite = 11,
+  LoadListing = 3,
+  LoadOpen = 8,
+  LoadRead = 9
+};
+
+// The load's listing scrolls within rows 3 to 18 only; the band ends with
+// the listing, also when a failure cuts it short.
+class ListingBand {
+ public:
+  explicit ListingBand(Console& c) : c_(c) { c_.setScrollBand(3, 18); }
+  ~ListingBand() { c_.resetScrollBand(); }
+  ListingBand(const ListingBand&) = delete;
+  ListingBand& operator=(const ListingBand&) = delete;
+
+ private:
+  Console& c_;
+};
+
+std::string dataPathText(const Session& s) {
+  return s.dataDriveText + "\\" + s.dataDirPart;
+}
+
+// Reads a name; MenuKey stays as it is, End counts as an entry with no text.
+FieldResult readName(Session& s, Field f) {
+  int endKeyFlag = 1;
+  FieldResult r = editPromptField(s.platform, f, endKeyFlag);
+  if (r.end != FieldEnd::MenuKey && r.end != FieldEnd::Entered)
+    r = FieldResult{FieldEnd::Entered, {}};
+  return r;
+}
+
+void soundEmptyName(Session& s) {
+  s.tone.sound(kEmptyNameToneHz, kEmptyNameToneTicks);
+}
+
+void openSaveScreen(Session& s) {
+  Console& c = s.console;
+  c.setColours(14, 0);
+  c.clearScreen();
+  c.command(s.profile.saveScreen);
+  c.setColours(0, 15);
+  c.writeAt(21, 10, kSavePrompt);
+  c.setColours(14, 0);
+}
+
+// The save from its retry point on: nothing when the step begins again.
+std::optional<Next> saveFromListing(Session& s) {
+  Console& c = s.console;
+  const ProgramProfile& p = s.profile;
+  for (;;) {
+    c.setColours(14, 0);
+    c.writeAt(2, 5, std::string(kSavePathLabel) + dataPathText(s), LineEnd::Yes);
+    int place = SaveListing;
+    int failure = listLabelFiles(s);
+    if (failure == failures::None) {
+      FieldResult r = readName(s, kSaveNameField);
+      if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
+      s.labelFileName = r.text;
+      if (s.labelFileName.empty()) {
+        soundEmptyName(s);
+        c.clearScreen();
+        return std::nullopt;
+      }
+      if (isQuitName(s.labelFileName)) return Next::to(Step::MenuBar);
+      c.setColours(14, 0);
+      c.writeAt(18, 30, kStandBy);
+      c.setColours(0, 15);
+      c.writeAt(22, 10, std::string(kBeingSaved) + s.labelFileName + std::string(p.fileType),
+                LineEnd::Yes);
+      place = SaveCreate;
+      failure = isSavableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
+      if (failure == failures::None) {
+        place = SaveWrite;
+        failure = s.platform.files.writeRecords(dataDirectoryOf(s),
+                                                s.labelFileName + std::string(p.fileType),
+                                                recordsOf(s.design, p.records));
+      }
+      if (failure == failures::None) return Next::to(Step::MenuBar);
+    }
+    switch (handleSaveFailure(s, failure, place, s.labelFileName)) {
+      case FailureOutcome::RetryListing:
+        break;
+      case FailureOutcome::MenuBar:
+        return Next::to(Step::MenuBar);
+      case FailureOutcome::PrinterFault:
+        handlePrinterFailure(s, failure);
+        return Next::to(Step::Print);
+    }
+  }
+}
+
+void openLoadScreen(Session& s) {
+  Console& c = s.console;
+  c.setColours(14, 0);
+  c.clearScreen();
+  c.command(s.profile.loadScreen);
+  c.writeAt(2, 5, std::string(kLoadPathLabel) + dataPathText(s), LineEnd::Yes);
+}
+
+int listInBand(Session& s) {
+  ListingBand band(s.console);
+  s.console.clearScreen();
+  return listLabelFiles(s);
+}
+
+// The load from its retry point on: nothing when the step begins again.
+std::optional<Next> loadFromListing(Session& s) {
+  Console& c = s.console;
+  const ProgramProfile& p = s.profile;
+  for (;;) {
+    int place = LoadListing;
+    int failure = listInBand(s);
+    if (failure == failures::None) {
+      c.command(p.loadStrip, LineEnd::Yes);
+      c.setColours(14, 0);
+      FieldResult r = readName(s, kLoadNameField);
+      if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
+      if (!r.text.empty()) s.labelFileName = r.text;
+      if (s.labelFileName.empty()) {
+        soundEmptyName(s);
+        c.clearScreen();
+        return std::nullopt;
+      }
+      if (isQuitName(s.labelFileName)) {
+        c.clearScreen();
+        return Next::to(Step::MenuBar);
+      }
+      c.setColours(15, 4);
+      c.writeAt(24, 30, kStandBy);
+      c.setColours(14, 0);
+      // The file is read whole before the design changes: a broken file
+      // leaves the label in memory as it was.
+      std::vector<std::string> records;
+      place = LoadOpen;
+      failure = isUsableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
+      if (failure == failures::None) {
+        place = LoadRead;
+        failure = s.platform.files.readRecords(dataDirectoryOf(s),
+                                               s.labelFileName + std::string(p.fileType),
+                                               p.records.size(), records);
+      }
+      if (failure == failures::None) {
+        putRecords(s.design, p.records, records);
+        if (p.clearAfterLoad) c.clearScreen();
+        return Next::to(Step::OpenLabelScreen);
+      }
+    }
+    if (handleLoadFailure(s, failure, place, s.labelFileName) == FailureOutcome::MenuBar)
+      return Next::to(Step::MenuBar);
+  }
+}
+
+}  // namespace
+
+Next saveLabelFile(Session& s) {
+  for (;;) {
+    openSaveScreen(s);
+    if (!checkDataPath(s, s.profile.fileType)) return Next::to(Step::MenuBar);
+    if (auto end = saveFromListing(s)) return *end;
+  }
+}
+
+Next loadLabelFile(Session& s) {
+  for (;;) {
+    openLoadScreen(s);
+    if (!checkDataPath(s, s.profile.fileType)) return Next::to(Step::MenuBar);
+    if (auto end = loadFromListing(s)) return *end;
+  }
+}
 
 }  // namespace quillory

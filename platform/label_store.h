@@ -22,10 +22,12 @@ class LabelStore {
   // not at all: an earlier file of that name stays as it was on failure.
   virtual int writeRecords(const DataDirectory& where, const std::string& fileName,
                            const std::vector<std::string>& records) = 0;
-  // Reads `count` records (the lines of the file, CR LF or LF ends). A file
-  // with fewer lines gives 62 (input past end); `records` then holds the ones read.
-  virtual int readRecords(const DataDirectory& where, const std::string& fileName, std::size_t count,
-                          std::vector<std::string>& records) = 0;
+  // Reads `count` records (the lines of the file, CR LF or LF ends, the last
+  // line also without one; an end-of-file mark, byte 26, ends the file; what
+  // follows the last record is not read). A file with fewer lines gives 62
+  // (input past end); `records` then holds the ones read.
+  virtual int readRecords(const DataDirectory& where, const std::string& fileName,
+                          std::size_t count, std::vector<std::string>& records) = 0;
   // The names of the files matching "*.TYPE" (`fileType` such as ".LB1"), in
   // capitals and sorted.
   virtual int listNames(const DataDirectory& where, const std::string& fileType,

@@ -85,8 +85,12 @@ TEST(StripaOutline, GeometryForWidthsAndHeightsAndCodesFromAFile) {
     }
     for (int row = 3; row <= 25; ++row) {
       bool edge = c.rightCol && row <= c.markerRow;
-      if (c.rightCol) EXPECT_EQ(r.text(row, c.rightCol, 1)[0] == '\xDD', edge) << "row " << row;
-      if (edge) EXPECT_EQ(r.colours(row, c.rightCol), (Colours{15, 1}));
+      if (c.rightCol) {
+        EXPECT_EQ(r.text(row, c.rightCol, 1)[0] == '\xDD', edge) << "row " << row;
+      }
+      if (edge) {
+        EXPECT_EQ(r.colours(row, c.rightCol), (Colours{15, 1}));
+      }
     }
     EXPECT_EQ(r.text(3, 17, 1)[0], kMarker);
     EXPECT_EQ(r.colours(3, 17), c.line1Marker);

@@ -104,8 +104,9 @@ TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
   r.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "FIRST{Enter}{Enter}");
   EXPECT_EQ(r.session->design.lines[2], "");
   EXPECT_EQ(r.session->design.lines[3], "");
-  EXPECT_EQ(r.text(5, 20, 25), std::string(25, ' '));
-  EXPECT_EQ(r.text(6, 20, 25), std::string(25, ' '));
+  // Rows 5 and 6 show the label screen's own picture, no label text.
+  EXPECT_EQ(r.text(5, 20, 25).find("OLD"), std::string::npos);
+  EXPECT_EQ(r.text(6, 20, 25).find("OLD"), std::string::npos);
   EXPECT_EQ(r.session->design.lines[6], "FIRST");
   EXPECT_EQ(r.session->design.lines[4], "OLD5") << "line 5 is not changed by the copy";
   EXPECT_EQ(r.text(9, 20, 6), "FIRST ") << "the copy shows where line 7 lives";

@@ -1,7 +1,7 @@
 // Label files on the host: drive letters mapped to host directories by the
-// mount lines of the hand-over file; names matched ignoring letter case;
-// created files named in capitals; saves written to a new file and renamed
-// over the old one only when complete.
+// mount lines of the hand-over file; the data directory and file names
+// matched ignoring letter case; created files named in capitals; saves
+// written to a new file and renamed over the old one only when complete.
 #pragma once
 #include <map>
 #include <string>
@@ -12,17 +12,26 @@ namespace quillory {
 
 class PosixLabelStore : public LabelStore {
  public:
-  explicit PosixLabelStore(std::map<char, std::string> mounts) : mounts_(std::move(mounts)) {}
+  explicit PosixLabelStore(std::map<char, std::string> mounts);
 
   int createEmpty(const DataDirectory& where, const std::string& fileName) override;
   int writeRecords(const DataDirectory& where, const std::string& fileName,
                    const std::vector<std::string>& records) override;
   int readRecords(const DataDirectory& where, const std::string& fileName, std::size_t count,
                   std::vector<std::string>& records) override;
-  int listNames(const DataDirectory& where, const std::string& fileType, std::vector<std::string>& names) override;
+  int listNames(const DataDirectory& where, const std::string& fileType,
+                std::vector<std::string>& names) override;
 
  private:
-  std::map<char, std::string> mounts_;
+  // The host directory of `where`, each component found ignoring case.
+  int hostDirectory(const DataDirectory& where, std::string& dir) const;
+
+  std::map<char, std::string> mounts_;  // upper-case drive letter -> host directory
 };
+
+// The failure number of a host error: `ofFile` tells whether the label file
+// itself was meant (ENOENT then means the file is missing, 53) or a
+// directory on the way to it (76).
+int failureFromErrno(int err, bool ofFile);
 
 }  // namespace quillory

@@ -1,0 +1,296 @@
+// The label files on the host: how drives, directories and names resolve,
+// the bytes written and read, the listing, the failure numbers, and that a
+// save never leaves a half-written file.
+#include "platform/posix/posix_label_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/failure_numbers.h"
+#include "tests/support/scratch_mount.h"
+
+namespace quillory {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchMount;
+
+class PosixLabelStoreTest : public ::testing::Test {
+ protected:
+  PosixLabelStoreTest() { fs::create_directories(root / "C" / "LABELS"); }
+  ~PosixLabelStoreTest() override { fs::remove_all(root); }
+
+  fs::path labels() const { return root / "C" / "LABELS"; }
+  static std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void put(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(labels())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static fs::path makeRoot() {
+    std::string tmpl = (fs::temp_directory_path() / "quillory-store-XXXXXX").string();
+    return mkdtemp(tmpl.data());
+  }
+
+  fs::path root = makeRoot();
+  PosixLabelStore store{{{'C', (root / "C").string()}}};
+  DataDirectory where{'C', "LABELS"};
+};
+
+TEST_F(PosixLabelStoreTest, WritesRecordsAsCp437BytesWithCrLfAndReadsThemBack) {
+  const std::vector<std::string> records = {"  LEADING", "", "A, \"QUOTED\", B", "\x80\x9a\xe1\xff",
+                                            ""};
+  ASSERT_EQ(store.writeRecords(where, "abc.lb1", records), 0);
+
+  // Created in capitals, nothing else left beside it.
+  EXPECT_EQ(entries(), std::vector<std::string>{"ABC.LB1"});
+  EXPECT_EQ(bytesOf(labels() / "ABC.LB1"),
+            "  LEADING\r\n\r\nA, \"QUOTED\", B\r\n\x80\x9a\xe1\xff\r\n\r\n");
+
+  std::vector<std::string> back;
+  EXPECT_EQ(store.readRecords(where, "Abc.Lb1", records.size(), back), 0);
+  EXPECT_EQ(back, records);
+}
+
+TEST_F(PosixLabelStoreTest, ResolvesDirectoryAndFileIgnoringCaseAndReplacesInPlace) {
+  fs::remove(labels());
+  fs::create_directories(root / "C" / "Jobs" / "labels");
+  put(root / "C" / "Jobs" / "labels" / "Old.lb2", "X\r\n");
+  fs::permissions(root / "C" / "Jobs" / "labels" / "Old.lb2", fs::perms(0640));
+  DataDirectory jobs{'c', "JOBS\\LABELS"};
+
+  std::vector<std::string> back;
+  EXPECT_EQ(store.readRecords(jobs, "OLD.LB2", 1, back), 0);
+  EXPECT_EQ(back, std::vector<std::string>{"X"});
+
+  // A replaced file keeps its host spelling and permissions; no second copy.
+  ASSERT_EQ(store.writeRecords(jobs, "old.LB2", {"Y"}), 0);
+  fs::path old = root / "C" / "Jobs" / "labels" / "Old.lb2";
+  EXPECT_EQ(bytesOf(old), "Y\r\n");
+  EXPECT_EQ(fs::status(old).permissions(), fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(old.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(PosixLabelStoreTest, NamesWithHighCodesAppearOnTheHostAsUtf8) {
+  ASSERT_EQ(store.writeRecords(where, "\x90t\x82.LB3", {"A"}), 0);  // ÉTé
+  EXPECT_TRUE(fs::exists(labels() / "\xc3\x89T\xc3\xa9.LB3"));
+  std::vector<std::string> names;
+  ASSERT_EQ(store.listNames(where, ".LB3", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"\x90T\x82.LB3"});
+}
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  std::size_t count;
+  int result;
+  std::vector<std::string> records;
+};
+
+TEST_F(PosixLabelStoreTest, ReadsEveryLineFormAndStopsWhereTheFileEnds) {
+  const ReadCase cases[] = {
+      {"CR LF", "A\r\nB\r\n", 2, 0, {"A", "B"}},
+      {"LF only", "A\nB\n", 2, 0, {"A", "B"}},
+      {"last line without line end", "A\r\nB", 2, 0, {"A", "B"}},
+      {"lines after the last record ignored", "A\r\nB\r\nC\r\n", 2, 0, {"A", "B"}},
+      {"empty lines are empty records", "\r\n\r\n", 2, 0, {"", ""}},
+      {"a CR inside a line is kept", "A\rB\r\n", 1, 0, {"A\rB"}},
+      {"end-of-file mark after the records",
+       "A\r\nB\r\n\x1a"
+       "C\r\n",
+       2,
+       0,
+       {"A", "B"}},
+      {"end-of-file mark ends a last line", "A\r\nB\x1a\r\n", 2, 0, {"A", "B"}},
+      {"end-of-file mark cuts the file short",
+       "A\r\n\x1a"
+       "B\r\n",
+       2,
+       failures::InputPastEnd,
+       {"A"}},
+      {"fewer lines", "A\r\n", 3, failures::InputPastEnd, {"A"}},
+      {"empty file", "", 1, failures::InputPastEnd, {}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(labels() / "F.LB1", c.bytes);
+    std::vector<std::string> back;
+    EXPECT_EQ(store.readRecords(where, "F.LB1", c.count, back), c.result);
+    EXPECT_EQ(back, c.records);
+  }
+}
+
+TEST_F(PosixLabelStoreTest, ListsOnlyUsableNamesOfTheTypeInCapitalsSorted) {
+  for (const char* n : {"zeta.lb1", "ALPHA.LB1", "Mid.Lb1", "OTHER.LB2", "my label.lb1",
+                        "TOOLONGNAME.LB1", ".quillory-save-abc123", "CON.LB1", "ALPHA.LB1.BAK"})
+    put(labels() / n, "");
+  fs::create_directory(labels() / "DIR.LB1");
+
+  std::vector<std::string> names;
+  ASSERT_EQ(store.listNames(where, ".LB1", names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"ALPHA.LB1", "MID.LB1", "ZETA.LB1"}));
+}
+
+TEST_F(PosixLabelStoreTest, CreateEmptyReplacesAnEarlierFileWithNothing) {
+  put(labels() / "intal.lb1", "OLD\r\n");
+  ASSERT_EQ(store.createEmpty(where, "INTAL.LB1"), 0);
+  EXPECT_EQ(entries(), std::vector<std::string>{"intal.lb1"});
+  EXPECT_EQ(bytesOf(labels() / "intal.lb1"), "");
+}
+
+TEST_F(PosixLabelStoreTest, FailuresOfPlacesAndNames) {
+  put(root / "C" / "FILE", "");
+  fs::create_directory(labels() / "SUB.LB1");
+  struct Case {
+    const char* what;
+    DataDirectory where;
+    std::string name;
+    int result;
+  };
+  const Case cases[] = {
+      {"drive without a mount", {'D', "LABELS"}, "A.LB1", failures::DiskNotReady},
+      {"no drive at all", {'\0', ""}, "A.LB1", failures::DiskNotReady},
+      {"data directory missing", {'C', "NOPE"}, "A.LB1", failures::PathNotFound},
+      {"a file on the way", {'C', "FILE\\X"}, "A.LB1", failures::PathNotFound},
+      {"leaving the drive", {'C', "LABELS\\..\\.."}, "A.LB1", failures::PathNotFound},
+      {"a directory of that name", where, "SUB.LB1", failures::PathFileAccessError},
+      {"separator", where, "..\\A.LB1", failures::BadFileName},
+      {"dots", where, "..", failures::BadFileName},
+      {"slash", where, "../A.LB1", failures::BadFileName},
+      {"drive in the name", where, "C:A.LB1", failures::BadFileName},
+      {"wild card", where, "*.LB1", failures::BadFileName},
+      {"blank", where, "A B.LB1", failures::BadFileName},
+      {"control byte", where, "A\x07.LB1", failures::BadFileName},
+      {"device", where, "lpt1.LB1", failures::BadFileName},
+      {"longer than 8", where, "ABCDEFGHI.LB1", failures::BadFileName},
+      {"empty name", where, ".LB1", failures::BadFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> out;
+    EXPECT_EQ(store.writeRecords(c.where, c.name, {"X"}), c.result);
+    EXPECT_EQ(store.readRecords(c.where, c.name, 1, out), c.result);
+    if (c.result != failures::BadFileName && c.result != failures::PathFileAccessError) {
+      EXPECT_EQ(store.createEmpty(c.where, c.name), c.result);
+      EXPECT_EQ(store.listNames(c.where, ".LB1", out), c.result);
+    }
+  }
+  // Nothing was written anywhere but where it belonged.
+  EXPECT_EQ(entries(), std::vector<std::string>{"SUB.LB1"});
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "C"), fs::directory_iterator()), 2);
+
+  std::vector<std::string> out;
+  EXPECT_EQ(store.readRecords(where, "MISSING.LB1", 1, out), failures::FileNotFound);
+  PosixLabelStore gone{{{'C', (root / "NOWHERE").string()}}};
+  EXPECT_EQ(gone.createEmpty(where, "INTAL.LB1"), failures::DiskNotReady);
+}
+
+TEST(FailureFromErrno, MapsHostErrorsToFailureNumbers) {
+  struct Case {
+    int err;
+    bool ofFile;
+    int number;
+  };
+  const Case cases[] = {
+      {ENOENT, true, 53},
+      {ENOENT, false, 76},
+      {ENOTDIR, true, 76},
+      {ENOSPC, true, 61},
+      {EDQUOT, true, 61},
+      {EROFS, false, 70},
+      {EACCES, true, 75},
+      {EPERM, false, 75},
+      {EISDIR, true, 75},
+      {EIO, true, 57},
+      {ENAMETOOLONG, true, 64},
+      {EFBIG, true, 1000 + EFBIG},
+      {EMFILE, false, 1000 + EMFILE},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureFromErrno(c.err, c.ofFile), c.number) << c.err;
+}
+
+// A limit on the size of files that a process may write: writes beyond it
+// fail (EFBIG) as a real write in the middle of a save would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int);
+};
+
+std::vector<std::string> bigRecords() {
+  return std::vector<std::string>(15, std::string(1000, 'N'));
+}
+
+TEST_F(PosixLabelStoreTest, AFailedWriteLeavesTheOldFileAndNoPartialFile) {
+  put(labels() / "KEEP.LB1", "OLD\r\n");
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", bigRecords()), 1000 + EFBIG);
+    EXPECT_EQ(store.writeRecords(where, "NEW.LB1", bigRecords()), 1000 + EFBIG);
+  }
+  EXPECT_EQ(bytesOf(labels() / "KEEP.LB1"), "OLD\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"KEEP.LB1"});
+}
+
+TEST_F(PosixLabelStoreTest, ADiskThatFillsUpDuringASaveGivesDiskFullAndKeepsTheOldFile) {
+  if (!ScratchMount::available()) GTEST_SKIP() << "mounting is not allowed here";
+  ScratchMount disk = ScratchMount::tmpfs(labels(), 64 * 1024);
+  ASSERT_TRUE(disk.ok());
+  put(labels() / "KEEP.LB1", "OLD\r\n");
+  {  // Fill the disk, then give back one page, so the save gets part way.
+    std::ofstream fill(labels() / "FILL", std::ios::binary);
+    std::string block(4096, 'F');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+    }
+  }
+  fs::resize_file(labels() / "FILL", fs::file_size(labels() / "FILL") - 4096);
+
+  EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", bigRecords()), failures::DiskFull);
+  EXPECT_EQ(bytesOf(labels() / "KEEP.LB1"), "OLD\r\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"FILL", "KEEP.LB1"}));
+}
+
+TEST_F(PosixLabelStoreTest, AWriteProtectedDiskRefusesEveryWrite) {
+  if (!ScratchMount::available()) GTEST_SKIP() << "mounting is not allowed here";
+  put(labels() / "KEEP.LB1", "OLD\r\n");
+  ScratchMount disk = ScratchMount::readOnly(root / "C");
+  ASSERT_TRUE(disk.ok());
+  EXPECT_EQ(store.createEmpty(where, "INTAL.LB1"), failures::PermissionDenied);
+  EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", {"NEW"}), failures::PermissionDenied);
+  std::vector<std::string> back;
+  EXPECT_EQ(store.readRecords(where, "KEEP.LB1", 1, back), 0);
+  EXPECT_EQ(back, std::vector<std::string>{"OLD"});
+}
+
+}  // namespace
+}  // namespace quillory
