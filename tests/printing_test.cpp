@@ -1,0 +1,290 @@
+// The print step on the test face: the print screen and quantity, whole
+// jobs byte for byte in each program, the key check between labels, and the
+// printer notices with their way back to the print screen.
+#include "core/printing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/screen_commands.h"
+#include "tests/support/step_session.h"
+
+namespace quillory {
+namespace {
+
+using K = ProgramKind;
+
+HandoverBlock withControlStrings() {
+  HandoverBlock b = TestPlatform::defaultBlock();
+  b.slots[8] = "<S>";
+  b.slots[9] = "<B>";
+  b.slots[11] = "<L>";
+  return b;
+}
+
+// One program's print step on the test face, with visible control strings
+// and a design of height "1": lines "ONE", "TWO", last line "LAST".
+struct PrintBench : testing::StepSession {
+  explicit PrintBench(K kind) : StepSession(kind, withControlStrings()) {
+    t.commands.clear();
+    s.design.heightCode = "1";
+    s.design.lines[0] = "ONE";
+    s.design.lines[1] = "TWO";
+    s.design.lastLine = "LAST";
+  }
+
+  // Runs the print step with the keys typed ahead; true when it ended in
+  // the menu bar, false when it was still waiting for a key at the end.
+  bool print(std::string_view keys) {
+    std::optional<Next> n = run(keys, printStep);
+    if (n) {
+      EXPECT_EQ(n->step, Step::MenuBar);
+    }
+    return n.has_value();
+  }
+
+  std::size_t countSent(std::string_view command) const {
+    return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));
+  }
+};
+
+TEST(PrintStep, WorkedExamplesTwoCopiesOfTheSmallestLabel) {
+  struct Case {
+    K kind;
+    std::string bytes;
+  };
+  for (const auto& c :
+       {Case{K::StripA, "ONE\r\n\r\nONE\r\n\r\n"},
+        Case{K::StripB, "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n"},
+        Case{K::StripC, "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>"}}) {
+    PrintBench b(c.kind);
+    EXPECT_TRUE(b.print("2{Enter}"));
+    ASSERT_EQ(b.t.printer.jobs.size(), 1u);
+    EXPECT_EQ(b.t.printer.jobs[0], c.bytes);
+    EXPECT_EQ(b.t.printer.opened, std::vector<std::string>{"LPT1:"});
+    EXPECT_FALSE(b.t.printer.isOpen());
+    EXPECT_EQ(b.t.commands, (std::vector<std::string>{std::string(screens::PrintScreen),
+                                                      std::string(screens::PrintingPanel)}));
+    EXPECT_EQ(b.text(22, 53, 3), " 2 ");
+    EXPECT_EQ(b.t.screen.cell(22, 54).colours, (Colours{15, 0}));
+  }
+}
+
+TEST(PrintStep, PrintScreenShowsThePortAndCaption) {
+  PrintBench b(K::StripA);
+  b.block.slots[6] = "LPT2";
+  b.block.slots[7] = "ROLL PRINTER";
+  b.block.slots[15] = "";
+  EXPECT_TRUE(b.print("{Esc}"));
+  EXPECT_EQ(b.text(17, 8, 4), "LPT2");
+  EXPECT_EQ(b.t.screen.cell(17, 8).colours, (Colours{15, 2}));
+  EXPECT_EQ(b.text(17, 65, 12), "ROLL PRINTER");
+  EXPECT_EQ(b.t.screen.cell(17, 76).colours, (Colours{15, 2}));
+  // Esc in the quantity field: the device is never opened.
+  EXPECT_TRUE(b.t.printer.opened.empty());
+}
+
+TEST(PrintStep, TestLabelAndEmptyQuantityAskAgain) {
+  PrintBench b(K::StripC);
+  // "0" twice, End, an empty Enter, then a job of one copy.
+  EXPECT_TRUE(b.print("0{Enter}0{Enter}{End}{Enter}1{Enter}"));
+  const std::string testLabel = "<L>ONE\r\n<S> LAST\r\n\r\n<B>";
+  EXPECT_EQ(b.t.printer.jobs,
+            (std::vector<std::string>{testLabel, testLabel, "<B>" + testLabel + "<B>"}));
+  EXPECT_EQ(b.countSent(screens::PrintScreen), 5u);
+  EXPECT_EQ(b.countSent(screens::PrintingPanel), 1u);
+  EXPECT_EQ(b.t.keyboard.pending(), 0u);
+}
+
+TEST(PrintStep, CountsBelowOneOpenAndCloseTheDeviceAndSendNoLabel) {
+  struct Case {
+    K kind;
+    std::string bytes;
+  };
+  for (const auto& c :
+       {Case{K::StripA, ""}, Case{K::StripB, "<B>\r\n"}, Case{K::StripC, "<B><B>"}}) {
+    for (std::string q : {"00", " 0", "A", "-1", "-.9"}) {
+      PrintBench b(c.kind);
+      EXPECT_TRUE(b.print(q + "{Enter}")) << q;
+      EXPECT_EQ(b.t.printer.jobs, std::vector<std::string>{c.bytes}) << q;
+      EXPECT_EQ(b.t.printer.closes, 1) << q;
+      EXPECT_EQ(b.countSent(screens::PrintingPanel), 1u) << q;
+    }
+  }
+}
+
+TEST(PrintStep, FractionPrintsItsWholePartAndTheLargestCountIsPrintedInFull) {
+  PrintBench b(K::StripA);
+  EXPECT_TRUE(b.print("2.5{Enter}"));
+  EXPECT_EQ(b.t.printer.jobs[0], "ONE\r\n\r\nONE\r\n\r\n");
+  PrintBench big(K::StripA);
+  EXPECT_TRUE(big.print("9999{Enter}"));
+  EXPECT_EQ(big.t.printer.jobs[0].size(), 9999u * 7);
+  EXPECT_EQ(big.text(22, 53, 6), " 9999 ");
+}
+
+// Keys during a STRIPB job of 5 copies, which has both a label end and a job end.
+struct KeyCase {
+  std::string name;
+  std::string keys;  // typed after the quantity: one look per label
+  int fullLabels;    // labels with their label end
+  bool cutLabel;     // one more label without its label end (Esc)
+  bool jobEnd;
+  bool paused;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PrintKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PrintKeys, BetweenLabels) {
+  const auto& c = GetParam();
+  PrintBench b(K::StripB);
+  EXPECT_TRUE(b.print("5{Enter}" + c.keys));
+  const std::string body = "<B>ONE\r\nTWO\r\n", end = "\r\n";
+  std::string expected;
+  for (int i = 0; i < c.fullLabels; ++i) expected += body + end;
+  if (c.cutLabel) expected += body;
+  if (c.jobEnd) expected += "<B>\r\n";
+  ASSERT_EQ(b.t.printer.jobs.size(), 1u);
+  EXPECT_EQ(b.t.printer.jobs[0], expected);
+  EXPECT_FALSE(b.t.printer.isOpen());
+  EXPECT_EQ(b.t.printer.closes, 1);
+  EXPECT_EQ(b.countSent(screens::PauseBox), c.paused ? 1u : 0u);
+  if (c.paused) {
+    auto at = std::find(b.t.commands.begin(), b.t.commands.end(), screens::PauseBox);
+    EXPECT_EQ(*(at - 1), screens::SaveScreen);
+    EXPECT_EQ(*(at + 1), screens::RestoreScreen);
+  }
+  EXPECT_EQ(b.t.keyboard.pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, PrintKeys,
+    ::testing::Values(
+        KeyCase{"NoKey", "", 5, false, true, false},
+        KeyCase{"EndDuringCopy3", "{none}{none}{End}", 3, false, true, false},
+        KeyCase{"EndDuringTheLastCopy", "{none}{none}{none}{none}{End}", 5, false, true, false},
+        KeyCase{"EscDuringCopy3", "{none}{none}{Esc}", 2, true, false, false},
+        KeyCase{"EscAfterTheFirstLabel", "{Esc}", 0, true, false, false},
+        KeyCase{"HomeThenEscEndsThePause", "{none}{Home}{Esc}", 5, false, true, true},
+        KeyCase{"OtherKeysAreDiscarded", "x{Enter}{F1}{Del}", 5, false, true, false},
+        KeyCase{"TwoKeysInOneLabelAreTakenOnePerLabel", "x{End}", 2, false, true, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PrintStep, EscMidJobThenANewJobOpensWithoutANotice) {
+  PrintBench b(K::StripC);
+  EXPECT_TRUE(b.print("3{Enter}{Esc}"));
+  EXPECT_EQ(b.t.printer.jobs[0], "<B><L>ONE\r\n<S> LAST\r\n\r\n");
+  EXPECT_TRUE(b.print("1{Enter}"));
+  EXPECT_EQ(b.t.printer.jobs.size(), 2u);
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice) + b.countSent(screens::FaultNotice), 0u);
+}
+
+// Failures: the notice for the number, 3 seconds, the device closed, the
+// print screen again; then a second try works.
+struct FailureCase {
+  std::string name;
+  int number;
+  std::string_view notice;
+  void (*inject)(TestPrinter&, int);
+  std::string keys;  // the failed try of 3 copies (one look per label sent), then 2 copies
+  std::size_t jobsBeforeRetry;  // jobs opened by the failed try
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PrintFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PrintFailures, ShowTheirNoticeAndReturnToThePrintScreen) {
+  const auto& c = GetParam();
+  PrintBench b(K::StripB);
+  c.inject(b.t.printer, c.number);
+  EXPECT_TRUE(b.print(c.keys));
+  auto at = std::find(b.t.commands.begin(), b.t.commands.end(), c.notice);
+  ASSERT_NE(at, b.t.commands.end());
+  EXPECT_EQ(*(at - 1), screens::SaveScreen);
+  EXPECT_EQ(*(at + 1), screens::RestoreScreen);
+  EXPECT_EQ(*(at + 2), screens::PrintScreen);
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice) + b.countSent(screens::FaultNotice), 1u);
+  EXPECT_EQ(b.t.clock.pauses, std::vector<std::int64_t>{3000});
+  EXPECT_FALSE(b.t.printer.isOpen());
+  EXPECT_EQ(b.t.printer.opens, b.t.printer.closes);
+  ASSERT_EQ(b.t.printer.jobs.size(), c.jobsBeforeRetry + 1);
+  EXPECT_EQ(b.t.printer.jobs.back(), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Job, PrintFailures,
+    ::testing::Values(
+        FailureCase{"TimeOutAtOpen", 24, screens::TimeoutNotice,
+                    [](TestPrinter& p, int n) { p.failNextOpen(n); }, "3{Enter}2{Enter}", 0},
+        FailureCase{"OtherAtOpen", 68, screens::TimeoutNotice,
+                    [](TestPrinter& p, int n) { p.failNextOpen(n); }, "3{Enter}2{Enter}", 0},
+        FailureCase{"OutOfPaperAtTheSecondLabel", 27, screens::FaultNotice,
+                    [](TestPrinter& p, int n) { p.failWrite(3, n); }, "3{Enter}{none}2{Enter}", 1},
+        FailureCase{"FaultAtTheFirstWrite", 25, screens::FaultNotice,
+                    [](TestPrinter& p, int n) { p.failWrite(1, n); }, "3{Enter}2{Enter}", 1},
+        FailureCase{"FaultAtClose", 25, screens::FaultNotice,
+                    [](TestPrinter& p, int n) { p.failNextClose(n); },
+                    "3{Enter}{none}{none}{none}2{Enter}", 1},
+        FailureCase{"OtherAtClose", 57, screens::TimeoutNotice,
+                    [](TestPrinter& p, int n) { p.failNextClose(n); },
+                    "3{Enter}{none}{none}{none}2{Enter}", 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
+  PrintBench b(K::StripA);
+  for (int n : {24, 25, 27, 24, 53}) b.t.printer.failNextOpen(n);
+  // Five failed tries (the test label among them), then a job of one copy.
+  EXPECT_TRUE(b.print("1{Enter}0{Enter}1{Enter}1{Enter}1{Enter}1{Enter}"));
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice), 3u);
+  EXPECT_EQ(b.countSent(screens::FaultNotice), 2u);
+  EXPECT_EQ(b.countSent(screens::PrintScreen), 6u);
+  EXPECT_EQ(b.t.clock.pauses, std::vector<std::int64_t>(5, 3000));
+  EXPECT_EQ(b.t.printer.jobs, std::vector<std::string>{"ONE\r\n\r\n"});
+}
+
+TEST(PrintStep, FailureInTheTestLabelAsksAgain) {
+  PrintBench b(K::StripA);
+  b.t.printer.failWrite(1, 27);
+  EXPECT_FALSE(b.print("0{Enter}"));
+  EXPECT_EQ(b.countSent(screens::FaultNotice), 1u);
+  EXPECT_EQ(b.countSent(screens::PrintScreen), 2u);
+  EXPECT_FALSE(b.t.printer.isOpen());
+}
+
+TEST(PrinterFailure, FromTheSaveStepTheDeviceIsNotOpen) {
+  PrintBench b(K::StripA);
+  handlePrinterFailure(b.s, 24);
+  EXPECT_EQ(b.t.commands, (std::vector<std::string>{std::string(screens::SaveScreen),
+                                                    std::string(screens::TimeoutNotice),
+                                                    std::string(screens::RestoreScreen)}));
+  EXPECT_EQ(b.t.printer.closes, 0);
+  EXPECT_EQ(b.t.clock.pauses, std::vector<std::int64_t>{3000});
+}
+
+TEST(PrintStep, FromTheReviewOfANewLabelToTheMenuBar) {
+  testing::ProgramRun r(K::StripA);
+  // The smallest stock, one line typed, Y at the review, two copies.
+  r.run(
+      "{Enter}{Enter}{Enter}y"
+      "HELLO{Enter}"
+      "Y"
+      "2{Enter}");
+  EXPECT_EQ(r.t.printer.jobs, std::vector<std::string>{"HELLO\r\n\r\nHELLO\r\n\r\n"});
+  EXPECT_TRUE(r.scriptEnded);
+  auto printing = std::find(r.t.commands.begin(), r.t.commands.end(), screens::PrintingPanel);
+  ASSERT_NE(printing, r.t.commands.end());
+  EXPECT_NE(std::find(printing, r.t.commands.end(), r.program->profile().menuScreen),
+            r.t.commands.end())
+      << "the menu bar follows the job";
+}
+
+}  // namespace
+}  // namespace quillory
