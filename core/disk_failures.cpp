@@ -163,8 +163,16 @@ void awaitSpaceBar(Session& s) {
 
 std::string failureLine(int failureNumber, int failurePlace) {
   // Numbers are written as the programs always wrote them: a blank in place of a plus sign.
-  auto signedText = [](int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); };
-  return "ERROR " + signedText(failureNumber) + " IN LINE" + signedText(failurePlace);
+  auto signedText = [](int n) {
+    std::string digits = std::to_string(n);
+    if (n >= 0) digits.insert(0, 1, ' ');
+    return digits;
+  };
+  std::string line = "ERROR ";
+  line += signedText(failureNumber);
+  line += " IN LINE";
+  line += signedText(failurePlace);
+  return line;
 }
 
 }  // namespace quillory

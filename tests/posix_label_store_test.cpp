@@ -160,36 +160,38 @@ TEST_F(PosixLabelStoreTest, FailuresOfPlacesAndNames) {
   fs::create_directory(labels() / "SUB.LB1");
   struct Case {
     const char* what;
-    DataDirectory where;
+    char drive;
+    const char* dir;
     std::string name;
     int result;
   };
   const Case cases[] = {
-      {"drive without a mount", {'D', "LABELS"}, "A.LB1", failures::DiskNotReady},
-      {"no drive at all", {'\0', ""}, "A.LB1", failures::DiskNotReady},
-      {"data directory missing", {'C', "NOPE"}, "A.LB1", failures::PathNotFound},
-      {"a file on the way", {'C', "FILE\\X"}, "A.LB1", failures::PathNotFound},
-      {"leaving the drive", {'C', "LABELS\\..\\.."}, "A.LB1", failures::PathNotFound},
-      {"a directory of that name", where, "SUB.LB1", failures::PathFileAccessError},
-      {"separator", where, "..\\A.LB1", failures::BadFileName},
-      {"dots", where, "..", failures::BadFileName},
-      {"slash", where, "../A.LB1", failures::BadFileName},
-      {"drive in the name", where, "C:A.LB1", failures::BadFileName},
-      {"wild card", where, "*.LB1", failures::BadFileName},
-      {"blank", where, "A B.LB1", failures::BadFileName},
-      {"control byte", where, "A\x07.LB1", failures::BadFileName},
-      {"device", where, "lpt1.LB1", failures::BadFileName},
-      {"longer than 8", where, "ABCDEFGHI.LB1", failures::BadFileName},
-      {"empty name", where, ".LB1", failures::BadFileName},
+      {"drive without a mount", 'D', "LABELS", "A.LB1", failures::DiskNotReady},
+      {"no drive at all", '\0', "", "A.LB1", failures::DiskNotReady},
+      {"data directory missing", 'C', "NOPE", "A.LB1", failures::PathNotFound},
+      {"a file on the way", 'C', "FILE\\X", "A.LB1", failures::PathNotFound},
+      {"leaving the drive", 'C', "LABELS\\..\\..", "A.LB1", failures::PathNotFound},
+      {"a directory of that name", 'C', "LABELS", "SUB.LB1", failures::PathFileAccessError},
+      {"separator", 'C', "LABELS", "..\\A.LB1", failures::BadFileName},
+      {"dots", 'C', "LABELS", "..", failures::BadFileName},
+      {"slash", 'C', "LABELS", "../A.LB1", failures::BadFileName},
+      {"drive in the name", 'C', "LABELS", "C:A.LB1", failures::BadFileName},
+      {"wild card", 'C', "LABELS", "*.LB1", failures::BadFileName},
+      {"blank", 'C', "LABELS", "A B.LB1", failures::BadFileName},
+      {"control byte", 'C', "LABELS", "A\x07.LB1", failures::BadFileName},
+      {"device", 'C', "LABELS", "lpt1.LB1", failures::BadFileName},
+      {"longer than 8", 'C', "LABELS", "ABCDEFGHI.LB1", failures::BadFileName},
+      {"empty name", 'C', "LABELS", ".LB1", failures::BadFileName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const DataDirectory place{c.drive, c.dir};
     std::vector<std::string> out;
-    EXPECT_EQ(store.writeRecords(c.where, c.name, {"X"}), c.result);
-    EXPECT_EQ(store.readRecords(c.where, c.name, 1, out), c.result);
+    EXPECT_EQ(store.writeRecords(place, c.name, {"X"}), c.result);
+    EXPECT_EQ(store.readRecords(place, c.name, 1, out), c.result);
     if (c.result != failures::BadFileName && c.result != failures::PathFileAccessError) {
-      EXPECT_EQ(store.createEmpty(c.where, c.name), c.result);
-      EXPECT_EQ(store.listNames(c.where, ".LB1", out), c.result);
+      EXPECT_EQ(store.createEmpty(place, c.name), c.result);
+      EXPECT_EQ(store.listNames(place, ".LB1", out), c.result);
     }
   }
   // Nothing was written anywhere but where it belonged.
