@@ -26,7 +26,9 @@ class LineReader {
     std::string_view line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
     ++lineNo_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR at the end goes, not one: the file is written with LF ends, so
+    // a line that kept a CR would not read back the same.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
   [[noreturn]] void fail(const std::string& what) const {

@@ -1,0 +1,69 @@
+// The terminal session: the keyboard, the clock and the tone of a label
+// program on a real terminal. It takes the terminal over (curses, raw mode,
+// the alternate screen) when the program first reads a key, pauses or
+// sounds a tone, and keeps the display up to date before every wait.
+// Bytes typed are read as they come, also during pauses and tones, and
+// decoded into keys that wait in order until they are taken. Waits sleep in
+// poll(): an idle program uses no processor time.
+#pragma once
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/screen_model.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_glyphs.h"
+#include "platform/tone.h"
+
+struct screen;
+
+namespace quillory {
+
+class TerminalSession : public Keyboard, public Clock, public Tone {
+ public:
+  explicit TerminalSession(ScreenModel& screen);
+  ~TerminalSession() override;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  std::optional<Key> takeKey() override;
+  Key waitKey() override;
+  std::int64_t nowMs() override;
+  void pause(std::int64_t ms) override;
+  void sound(int hertz, int ticks) override;
+
+  // Puts the terminal back in its normal mode and normal screen. Nothing
+  // happens when it is already back or was never taken over.
+  void restore();
+  // Ends the session leaving the last screen painted on the terminal's
+  // normal screen, the cursor where the model has it (the refusal notice).
+  void restoreLeavingScreen();
+
+ private:
+  void start();
+  void refresh();
+  void refreshNowAndThen();
+  // Waits up to `timeoutMs` (-1: no limit) for typed bytes or a window
+  // change and takes them in.
+  void readInput(int timeoutMs);
+  int decoderWaitMs();
+  void takeResize();
+
+  ScreenModel& screen_;
+  LocaleGlyphs glyphs_;
+  KeyDecoder decoder_;
+  std::unique_ptr<TerminalDisplay> display_;
+  ::screen* curses_ = nullptr;
+  termios normalModes_{};
+  int modesFd_ = -1;
+  bool running_ = false;  // curses has the terminal
+  bool ended_ = false;
+  std::int64_t lastRefreshMs_ = 0;
+};
+
+}  // namespace quillory
