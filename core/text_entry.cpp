@@ -24,6 +24,13 @@ void drawLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
 }
 
+void drawEntryMarker(Session& s, const EntrySlot& slot) {
+  if (slot.currentLine == 1)
+    drawFirstLineMarker(s, slot.row);
+  else
+    drawLineMarker(s, slot.row);
+}
+
 Next openLabelScreen(Session& s) {
   s.console.setColours(15, 0);
   // Whatever box is on screen (confirmation, review, load screen) stays

@@ -22,5 +22,7 @@ inline constexpr std::uint8_t kMarker = 16;
 inline constexpr int kMarkerCol = 17;
 void drawFirstLineMarker(Session& s, int row);
 void drawLineMarker(Session& s, int row);
+// The marker of a text line as entry opens it: the first line's or another's.
+void drawEntryMarker(Session& s, const EntrySlot& slot);
 
 }  // namespace quillory

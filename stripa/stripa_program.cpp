@@ -103,12 +103,7 @@ std::vector<EntrySlot> StripaProgram::entrySlots(const LabelDesign& d) const {
   return slots;
 }
 
-void StripaProgram::beforeEntry(Session& s, const EntrySlot& slot, bool) {
-  if (slot.currentLine == 1)
-    drawFirstLineMarker(s, slot.row);
-  else
-    drawLineMarker(s, slot.row);
-}
+void StripaProgram::beforeEntry(Session& s, const EntrySlot& slot, bool) { drawEntryMarker(s, slot); }
 
 ReviewBox StripaProgram::reviewBox() const { return {"~X:S=350B,(1,49),(6,80),(15,25)/", 500}; }
 

@@ -88,12 +88,7 @@ std::vector<EntrySlot> StripbProgram::entrySlots(const LabelDesign& d) const {
   return slots;
 }
 
-void StripbProgram::beforeEntry(Session& s, const EntrySlot& slot, bool) {
-  if (slot.currentLine == 1)
-    drawFirstLineMarker(s, slot.row);
-  else
-    drawLineMarker(s, slot.row);
-}
+void StripbProgram::beforeEntry(Session& s, const EntrySlot& slot, bool) { drawEntryMarker(s, slot); }
 
 void StripbProgram::afterEntry(Session& s, const EntrySlot& slot) {
   // The tallest label repeats line 1 as line 7. It is shown where line 7

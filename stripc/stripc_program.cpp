@@ -98,13 +98,7 @@ std::vector<EntrySlot> StripcProgram::entrySlots(const LabelDesign& d) const {
 }
 
 void StripcProgram::beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
-  if (slot.field.kind == DesignField::Kind::Line) {
-    if (slot.currentLine == 1)
-      drawFirstLineMarker(s, slot.row);
-    else
-      drawLineMarker(s, slot.row);
-    return;
-  }
+  if (slot.field.kind == DesignField::Kind::Line) return drawEntryMarker(s, slot);
   // The last line: the prompt comes after the main lines, not when the last
   // line opens again after Home or help.
   const HeightRow& h = heightOf(s.design);

@@ -125,12 +125,6 @@ LabelDesign loadedDesign(const char* height = "5") {
   return d;
 }
 
-std::string enters(int n) {
-  std::string k;
-  for (int i = 0; i < n; ++i) k += "{Enter}";
-  return k;
-}
-
 TEST(StripaEntry, EnterAloneKeepsEveryLoadedLine) {
   ProgramRun r;
   r.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), enters(11));

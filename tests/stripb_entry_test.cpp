@@ -23,12 +23,6 @@ LabelDesign design(const char* height) {
   return d;
 }
 
-std::string enters(int n) {
-  std::string k;
-  for (int i = 0; i < n; ++i) k += "{Enter}";
-  return k;
-}
-
 TEST(StripbStock, PresetLengthRowAndHeightMenu) {
   ProgramRun r(ProgramKind::StripB);
   r.run("{Enter}{Left}");

@@ -19,12 +19,6 @@ LabelDesign design(const char* height, const char* last = "LAST") {
   return d;
 }
 
-std::string enters(int n) {
-  std::string k;
-  for (int i = 0; i < n; ++i) k += "{Enter}";
-  return k;
-}
-
 TEST(StripcStock, WidthCodeIsSetAtOnceEvenWhenRefused) {
   ProgramRun refused(ProgramKind::StripC);
   refused.run("{Enter}{Left}{Enter}n");

@@ -21,6 +21,12 @@ std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind) {
   return nullptr;
 }
 
+std::string enters(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += "{Enter}";
+  return keys;
+}
+
 ProgramRun::ProgramRun(ProgramKind kind) : program(makeProgram(kind)) {}
 
 void ProgramRun::run(std::string_view keys) {

@@ -14,6 +14,8 @@ namespace quillory::testing {
 
 std::filesystem::path sourceLibraryDir();
 std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind);
+// A key script of `n` Enter keys.
+std::string enters(int n);
 
 class ProgramRun {
  public:
