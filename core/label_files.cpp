@@ -3,6 +3,9 @@
 // whether the step asks for a name again at its listing or ends. The failure
 // places are the numbers of the steps: the save lists at 5, refuses a name at
 // 10 and writes at 11; the load lists at 3, refuses a name at 8 and reads at 9.
+// A failure of the listing itself ends the step at the menu bar whatever the
+// table says: going back to the listing would meet the same failure again,
+// tone after tone, without ever reading a key.
 #include "core/label_files.h"
 
 #include <optional>
@@ -114,6 +117,7 @@ std::optional<Next> saveFromListing(Session& s) {
     }
     switch (handleSaveFailure(s, failure, place, s.labelFileName)) {
       case FailureOutcome::RetryListing:
+        if (place == SaveListing) return Next::to(Step::MenuBar);
         break;
       case FailureOutcome::MenuBar:
         return Next::to(Step::MenuBar);
@@ -180,8 +184,8 @@ std::optional<Next> loadFromListing(Session& s) {
         return Next::to(Step::OpenLabelScreen);
       }
     }
-    if (handleLoadFailure(s, failure, place, s.labelFileName) == FailureOutcome::MenuBar)
-      return Next::to(Step::MenuBar);
+    FailureOutcome outcome = handleLoadFailure(s, failure, place, s.labelFileName);
+    if (outcome == FailureOutcome::MenuBar || place == LoadListing) return Next::to(Step::MenuBar);
   }
 }
 
