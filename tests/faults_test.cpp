@@ -31,6 +31,7 @@
 #include "core/screen_commands.h"
 #include "core/startup.h"
 #include "platform/posix/posix_printer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/scratch_mount.h"
 
@@ -38,6 +39,7 @@ namespace quillory {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using namespace std::chrono_literals;
 using testing::ScratchMount;
 
@@ -282,30 +284,6 @@ void fillUp(const fs::path& dir) {
   while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
   }
 }
-
-// A limit on the size of the files this process writes: a write past it
-// fails (EFBIG) as a disk that fills up would. For machines that do not
-// allow a small disk to be mounted.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
 
 // A big label is loaded and saved over KEEP while the disk fills up part way
 // through the file; then the disk has room again and the same save works.

@@ -14,12 +14,14 @@
 #include <sstream>
 
 #include "platform/failure_numbers.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_mount.h"
 
 namespace quillory {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ScratchMount;
 
 class PosixLabelStoreTest : public ::testing::Test {
@@ -227,27 +229,6 @@ TEST(FailureFromErrno, MapsHostErrorsToFailureNumbers) {
   };
   for (const Case& c : cases) EXPECT_EQ(failureFromErrno(c.err, c.ofFile), c.number) << c.err;
 }
-
-// A limit on the size of files that a process may write: writes beyond it
-// fail (EFBIG) as a real write in the middle of a save would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
 
 std::vector<std::string> bigRecords() {
   return std::vector<std::string>(15, std::string(1000, 'N'));
