@@ -21,6 +21,10 @@ test: all
 	@cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
+	@command -v clang++ >/dev/null 2>&1 || { echo "missing Debian package: clang (apt-get install clang libclang-rt-14-dev)" >&2; exit 1; }
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 test-fast: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

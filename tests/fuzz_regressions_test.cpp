@@ -14,7 +14,8 @@ namespace {
 // The keys a decoder gives, written out as "char 113 scan 71 ...".
 std::string keysOf(KeyDecoder& d) {
   std::string keys;
-  while (auto k = d.take()) keys += (k->extended ? "scan " : "char ") + std::to_string(k->code) + " ";
+  while (auto k = d.take())
+    keys += (k->extended ? "scan " : "char ") + std::to_string(k->code) + " ";
   return keys;
 }
 
@@ -59,7 +60,8 @@ TEST(FuzzRegressions, OverlongSequenceSplitAcrossReadsIsDroppedWhole) {
 // A comment or screen name line that ends in more than one CR read, written
 // and read again comes back the same.
 TEST(FuzzRegressions, ScreenLibraryLinesEndingInSeveralCarriageReturnsReadBackTheSame) {
-  std::string text = "# pictures\r\r\r\n\r\n# of the box\r\r\nSCREEN BOX\r\r\nCOLOURS a=15,0\r\nTEXT\n";
+  std::string text =
+      "# pictures\r\r\r\n\r\n# of the box\r\r\nSCREEN BOX\r\r\nCOLOURS a=15,0\r\nTEXT\n";
   for (int r = 0; r < 25; ++r) text += "||\r\r\n";
   text += "PAINT\n";
   for (int r = 0; r < 25; ++r) text += "||\n";

@@ -62,7 +62,6 @@ class TerminalSession : public Keyboard, public Clock, public Tone {
   termios normalModes_{};
   int modesFd_ = -1;
   bool running_ = false;  // curses has the terminal
-  bool ended_ = false;
   std::int64_t lastRefreshMs_ = 0;
 };
 

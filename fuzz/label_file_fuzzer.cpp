@@ -1,0 +1,117 @@
+// Fuzzes the label file reader of one program (FUZZ_PROGRAM: StripA, StripB
+// or StripC, each its own target for its file type) the way a user meets a
+// file: the load step reads the bytes as the program's label file, the label
+// screen shows what was loaded, the review sends it to the print step and one
+// copy is printed. Whatever the bytes, the program ends up waiting for a key;
+// a file that loads puts exactly its records into the LabelDesign, and those
+// records saved and read again come back the same.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/label_file_format.h"
+#include "core/session.h"
+#include "core/startup.h"
+#include "fuzz/fuzz_check.h"
+#include "platform/testing/test_platform.h"
+#include "stripa/stripa_program.h"
+#include "stripb/stripb_program.h"
+#include "stripc/stripc_program.h"
+
+namespace {
+
+using namespace quillory;
+
+std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::StripA:
+      return std::make_unique<StripaProgram>();
+    case ProgramKind::StripB:
+      return std::make_unique<StripbProgram>();
+    case ProgramKind::StripC:
+      return std::make_unique<StripcProgram>();
+  }
+  return nullptr;
+}
+
+// One test face for the whole run, with the screen library loaded once.
+struct Face {
+  TestPlatform t{std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"};
+  Platform platform = t.platform();
+  HandoverBlock block = TestPlatform::defaultBlock();
+  std::unique_ptr<LabelProgram> program = makeProgram(ProgramKind::FUZZ_PROGRAM);
+  DataDirectory where{'C', "LABELS"};
+  Face() { t.console.command("~X:L=QLRY/"); }
+};
+
+// Empties the keys and the logs of the test face after each input, so that
+// no input depends on the one before and the memory an input leaves behind
+// stays flat (libFuzzer looks for leaks otherwise).
+struct ForgetRun {
+  Face& face;
+  ~ForgetRun() {
+    while (face.t.keyboard.pending() > 0) face.t.keyboard.takeKey();
+    face.t.commands.clear();
+    face.t.clock.pauses.clear();
+    face.t.tone.log.clear();
+    face.t.printer.bytes.clear();
+    face.t.printer.jobs.clear();
+    face.t.printer.opened.clear();
+  }
+};
+
+// Runs the steps from `next` until a wait for a key finds the key script dry.
+void runUntilKeysEnd(Session& s, Next next) {
+  try {
+    runSteps(s, next);
+  } catch (const ScriptEnded&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Face face;
+  ForgetRun forget{face};
+  const ProgramProfile& profile = face.program->profile();
+  const std::string fileName = "FUZZ" + std::string(profile.fileType);
+  {
+    std::ofstream out(face.t.labelsDir() / fileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::vector<std::string> records;
+  const bool readable =
+      face.t.files.readRecords(face.where, fileName, profile.records.size(), records) == 0;
+  if (readable) {
+    FUZZ_CHECK(records.size() == profile.records.size());
+    std::vector<std::string> again;
+    FUZZ_CHECK(face.t.files.writeRecords(face.where, "ROUND" + std::string(profile.fileType),
+                                         records) == 0);
+    FUZZ_CHECK(face.t.files.readRecords(face.where, "ROUND" + std::string(profile.fileType),
+                                        records.size(), again) == 0);
+    FUZZ_CHECK(again == records);
+  }
+
+  Session s(face.platform, face.block, *face.program);
+  s.dataDriveText = "C:";
+  s.dataDirPart = "LABELS\\";
+  face.t.keyboard.type("FUZZ{Enter}");
+  Next next;
+  try {
+    next = runStep(s, Next::to(Step::LoadLabel));
+  } catch (const ScriptEnded&) {
+    // The load refused the file and asks for a name again.
+    FUZZ_CHECK(!readable);
+    return 0;
+  }
+  FUZZ_CHECK(readable == (next.step == Step::OpenLabelScreen));
+  if (!readable) return 0;
+  FUZZ_CHECK(recordsOf(s.design, profile.records) == records);
+  // The label screen with the loaded label, the review, one copy printed.
+  face.t.keyboard.type("{Ins}Y1{Enter}");
+  runUntilKeysEnd(s, next);
+  return 0;
+}
