@@ -58,13 +58,11 @@ TEST(KeyDecoder, DecodesEveryForm) {
       {"NUL is no key", std::string("\0a", 2), {ch('a')}},
       {"lone Esc", "\x1b", {ch(27)}},
       {"Alt-H both cases", "\x1bh\x1bH", {sc(35), sc(35)}},
-      {"other Alt letters and digits",
+      {"Esc then another letter, digit or sign: both keys",
        "\x1b"
-       "a\x1bz\x1b"
-       "1\x1b"
-       "0",
-       {sc(30), sc(44), sc(120), sc(129)}},
-      {"Alt with a sign the PC has no key for", "\x1b.x", {ch('x')}},
+       "a\x1b"
+       "1\x1b.",
+       {ch(27), ch('a'), ch(27), ch('1'), ch(27), ch('.')}},
       {"Esc Esc", "\x1b\x1b", {ch(27), ch(27)}},
       {"Esc before Enter", "\x1b\r", {ch(27), ch(13)}},
       {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {sc(72), sc(80), sc(77), sc(75)}},
@@ -141,7 +139,7 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeOut) {
 }
 
 TEST(KeyDecoder, UnfinishedSequencesAtTheirTimeOut) {
-  EXPECT_EQ(decodeAll("\x1bO"), Keys{sc(24)});  // Alt-O
+  EXPECT_EQ(decodeAll("\x1bO"), (Keys{ch(27), ch('O')}));
   EXPECT_EQ(decodeAll("\x1b[1;5"), Keys{});
   EXPECT_EQ(decodeAll("\xe2\x95"), Keys{});
   EXPECT_EQ(decodeAll("\x1b[["), Keys{});

@@ -1,5 +1,5 @@
 // Decoding terminal bytes into PC keys: the terminal's table first, then the
-// common CSI (ESC [) and SS3 (ESC O) forms, Alt keys, UTF-8 and plain bytes.
+// common CSI (ESC [) and SS3 (ESC O) forms, Alt-H, UTF-8 and plain bytes.
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/cp437.h"
@@ -14,33 +14,15 @@ constexpr std::size_t kMaxSequence = 32;
 
 namespace pc {
 constexpr std::uint8_t ShiftTab = 15;
-constexpr std::uint8_t AltO = 24;
 constexpr std::uint8_t F1 = 59;
 constexpr std::uint8_t PgUp = 73;
 constexpr std::uint8_t PgDn = 81;
 constexpr std::uint8_t F11 = 133;
 constexpr std::uint8_t F12 = 134;
-constexpr std::uint8_t Alt1 = 120;  // Alt-1 to Alt-9, then Alt-0
-constexpr std::uint8_t AltMinus = 130;
-constexpr std::uint8_t AltEquals = 131;
 }  // namespace pc
-
-// The PC scan codes of the letters A to Z, which Alt and a letter give.
-constexpr std::uint8_t kAltLetter[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 unsigned char byteAt(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
-}
-
-std::optional<Key> altKey(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return Key::scan(kAltLetter[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return Key::scan(kAltLetter[c - 'A']);
-  if (c >= '1' && c <= '9') return Key::scan(static_cast<std::uint8_t>(pc::Alt1 + (c - '1')));
-  if (c == '0') return Key::scan(pc::Alt1 + 9);
-  if (c == '-') return Key::scan(pc::AltMinus);
-  if (c == '=') return Key::scan(pc::AltEquals);
-  return std::nullopt;
 }
 
 std::optional<Key> fromCodePoint(char32_t c) {
@@ -258,16 +240,18 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
     if (j >= kMaxSequence) return {j, std::nullopt, Tail::Ss3Params};
     if (j >= n) {
       if (!timedOut) return {};
-      return n == 2 ? Step{2, Key::scan(pc::AltO)} : Step{n, std::nullopt};
+      return n == 2 ? Step{1, Key::character(keys::Esc)} : Step{n, std::nullopt};
     }
     unsigned char c = byteAt(s, j);
     if (isCsiFinal(c)) return {j + 1, ss3Key(c)};
-    return j == 2 ? Step{2, Key::scan(pc::AltO)} : Step{j, std::nullopt};
+    return j == 2 ? Step{1, Key::character(keys::Esc)} : Step{j, std::nullopt};
   }
 
-  // Esc typed before another Esc or a control key: both count.
-  if (b1 == kEsc || b1 < 0x20 || b1 == 0x7f) return {1, Key::character(keys::Esc)};
-  return {2, altKey(b1)};
+  // Alt-H is the one Alt key the programs know. Esc followed quickly by any
+  // other byte is Esc, and that byte a key of its own: a user who types Esc
+  // and then a letter means both.
+  if (b1 == 'h' || b1 == 'H') return {2, Key::scan(scancodes::AltH)};
+  return {1, Key::character(keys::Esc)};
 }
 
 KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool timedOut) const {
