@@ -66,9 +66,9 @@ int parseColour(std::string_view s, bool& ok) {
   return v;
 }
 
-std::vector<std::pair<char, Colours>> parsePalette(std::string_view spec, LineReader& in) {
+std::vector<std::pair<char, Colours>> parsePalette(std::string_view entries, LineReader& in) {
   std::vector<std::pair<char, Colours>> palette;
-  std::istringstream words{std::string(spec)};
+  std::istringstream words{std::string(entries)};
   std::string w;
   while (words >> w) {
     // k=FG,BG

@@ -655,8 +655,8 @@ TEST(PrinterFaults, EachEndsInItsNoticeAndTheNextJobWorks) {
 // either fails under the load's table (the label in memory stays, and a load
 // of a good file works next) or takes the file as the format reads it (and a
 // save writes back every record).
-std::string junk(std::size_t size, unsigned seed, std::string_view without) {
-  std::mt19937 gen(seed);
+std::string junk(std::size_t size, unsigned stream, std::string_view without) {
+  std::mt19937 gen(stream);
   std::string bytes;
   while (bytes.size() < size) {
     char b = static_cast<char>(gen() & 0xff);
