@@ -31,6 +31,7 @@
 #include "core/screen_commands.h"
 #include "core/startup.h"
 #include "platform/posix/posix_printer.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/program_harness.h"
 #include "tests/support/scratch_mount.h"
@@ -43,16 +44,8 @@ using testing::FileSizeLimit;
 using namespace std::chrono_literals;
 using testing::ScratchMount;
 
-std::string bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void put(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::bytesOf;
+using testing::put;
 
 // A key script item that stands for "the fault comes or goes here": an
 // extended key that no keyboard sends. It takes no look of its own.

@@ -13,6 +13,7 @@
 #include "core/disk_failures.h"
 #include "core/label_file_format.h"
 #include "platform/failure_numbers.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_mount.h"
 #include "tests/support/step_session.h"
 
@@ -25,16 +26,8 @@ using testing::ScratchMount;
 using testing::StepSession;
 using Op = FaultInjectingStore::Op;
 
-std::string bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void put(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::bytesOf;
+using testing::put;
 
 // Texts that a careless reader or writer would spoil.
 const std::vector<std::string> kTrickyTexts = {"  LEADING BLANKS",     "COMMA, AND \"QUOTES\"",
