@@ -46,13 +46,7 @@ double ls(const Scratch& scratch, std::string_view) {
 
 double medianOf(double (*run)(const Scratch&, std::string_view), const Scratch& scratch,
                 std::string_view lastName = {}) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    double t = run(scratch, lastName);
-    if (t < 0) return -1;
-    ms.push_back(t);
-  }
-  return median(ms);
+  return medianOfRuns(kRuns, [&] { return run(scratch, lastName); });
 }
 
 }  // namespace

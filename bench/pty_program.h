@@ -268,4 +268,17 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The median of `runs` timings in milliseconds; -1 when a run failed (gave
+// a negative time).
+template <class Run>
+double medianOfRuns(int runs, Run run) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    double t = run();
+    if (t < 0) return -1;
+    ms.push_back(t);
+  }
+  return median(ms);
+}
+
 }  // namespace quillory::bench

@@ -21,13 +21,7 @@ double timeUntil(const std::vector<std::string>& argv, std::string_view text) {
 }
 
 double medianUntil(const std::vector<std::string>& argv, std::string_view text) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    double t = timeUntil(argv, text);
-    if (t < 0) return -1;
-    ms.push_back(t);
-  }
-  return median(ms);
+  return medianOfRuns(kRuns, [&] { return timeUntil(argv, text); });
 }
 
 }  // namespace
