@@ -54,10 +54,6 @@ class ListingBand {
   Console& c_;
 };
 
-std::string dataPathText(const Session& s) {
-  return s.dataDriveText + "\\" + s.dataDirPart;
-}
-
 // Reads a name; MenuKey stays as it is, End counts as an entry with no text.
 FieldResult readName(Session& s, Field f) {
   int endKeyFlag = 1;
@@ -87,7 +83,7 @@ std::optional<Next> saveFromListing(Session& s) {
   const ProgramProfile& p = s.profile;
   for (;;) {
     c.setColours(14, 0);
-    c.writeAt(2, 5, std::string(kSavePathLabel) + dataPathText(s), LineEnd::Yes);
+    c.writeAt(2, 5, std::string(kSavePathLabel) + s.dataDirectoryText(), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
@@ -133,7 +129,7 @@ void openLoadScreen(Session& s) {
   c.setColours(14, 0);
   c.clearScreen();
   c.command(s.profile.loadScreen);
-  c.writeAt(2, 5, std::string(kLoadPathLabel) + dataPathText(s), LineEnd::Yes);
+  c.writeAt(2, 5, std::string(kLoadPathLabel) + s.dataDirectoryText(), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {

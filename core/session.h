@@ -39,6 +39,8 @@ struct Session {
   int currentLine = 0;
 
   void pauseMs(int ms) { clock.pause(ms); }
+  // The data directory as the screens show it: C:\LABELS\, or C:\ alone.
+  std::string dataDirectoryText() const { return dataDriveText + "\\" + dataDirPart; }
 };
 
 }  // namespace quillory

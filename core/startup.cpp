@@ -49,7 +49,7 @@ Next showMenuBar(Session& s) {
   c.clearScreen();
   c.command(s.profile.menuScreen);
   c.setColours(15, 0);
-  c.writeAt(24, 29, " DATA FILES - " + s.dataDriveText + "\\" + s.dataDirPart);
+  c.writeAt(24, 29, " DATA FILES - " + s.dataDirectoryText());
   c.setColours(15, 0);
   int current = EnterNewLabel;
   highlightItem(c, current);

@@ -59,7 +59,6 @@ std::optional<Key> TestKeyboard::takeKey() {
 }
 
 Key TestKeyboard::waitKey() {
-  ++waits_;
   while (!script_.empty()) {
     auto k = script_.front();
     script_.pop_front();

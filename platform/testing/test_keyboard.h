@@ -30,11 +30,9 @@ class TestKeyboard : public Keyboard {
   std::optional<Key> takeKey() override;
   Key waitKey() override;
   std::size_t pending() const { return script_.size(); }
-  std::size_t waits() const { return waits_; }
 
  private:
   std::deque<std::optional<Key>> script_;
-  std::size_t waits_ = 0;
 };
 
 }  // namespace quillory
