@@ -17,11 +17,11 @@ run: all
 	@$(BUILD)/bin/label
 
 test: all
+	@tools/check-deps test
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
-	@command -v clang++ >/dev/null 2>&1 || { echo "missing Debian package: clang (apt-get install clang libclang-rt-14-dev)" >&2; exit 1; }
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
@@ -30,10 +30,12 @@ test-fast: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: all
+	@tools/check-deps bench
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bench/run-all $(BUILD)
 
 fuzz: deps
+	@tools/check-deps fuzz
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@tools/run-fuzzers build-fuzz 600
