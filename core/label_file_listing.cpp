@@ -14,7 +14,7 @@ constexpr int kFirstCol = 5;
 }  // namespace
 
 int listLabelFiles(Session& s) {
-  std::vector<std::string> names;
+  FileNameList names;
   if (int n =
           s.platform.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
     return n;

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/failure_numbers.h"
+#include "platform/terminal/terminal_signals.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scratch_mount.h"
 
@@ -23,6 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileSizeLimit;
 using testing::ScratchMount;
+
+std::vector<std::string> bigRecords() {
+  return std::vector<std::string>(15, std::string(1000, 'N'));
+}
 
 class PosixLabelStoreTest : public ::testing::Test {
  protected:
@@ -45,6 +53,16 @@ class PosixLabelStoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  // The names the store lists for `type`, or the failure number as the only entry.
+  std::vector<std::string> listed(const char* type, const DataDirectory& place) {
+    FileNameList names;
+    if (int n = store.listNames(place, type, names)) return {std::to_string(n)};
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < names.size(); ++i) out.emplace_back(names[i]);
+    return out;
+  }
+  std::vector<std::string> listed(const char* type) { return listed(type, where); }
 
   static fs::path makeRoot() {
     std::string tmpl = (fs::temp_directory_path() / "quillory-store-XXXXXX").string();
@@ -93,9 +111,7 @@ TEST_F(PosixLabelStoreTest, ResolvesDirectoryAndFileIgnoringCaseAndReplacesInPla
 TEST_F(PosixLabelStoreTest, NamesWithHighCodesAppearOnTheHostAsUtf8) {
   ASSERT_EQ(store.writeRecords(where, "\x90t\x82.LB3", {"A"}), 0);  // ÉTé
   EXPECT_TRUE(fs::exists(labels() / "\xc3\x89T\xc3\xa9.LB3"));
-  std::vector<std::string> names;
-  ASSERT_EQ(store.listNames(where, ".LB3", names), 0);
-  EXPECT_EQ(names, std::vector<std::string>{"\x90T\x82.LB3"});
+  EXPECT_EQ(listed(".LB3"), std::vector<std::string>{"\x90T\x82.LB3"});
 }
 
 struct ReadCase {
@@ -128,6 +144,26 @@ TEST_F(PosixLabelStoreTest, ReadsEveryLineFormAndStopsWhereTheFileEnds) {
        failures::InputPastEnd,
        {"A"}},
       {"fewer lines", "A\r\n", 3, failures::InputPastEnd, {"A"}},
+      {"a record as long as a record can be",
+       std::string(32767, 'A') + "\r\n",
+       1,
+       0,
+       {std::string(32767, 'A')}},
+      {"a record longer than that",
+       "A\r\n" + std::string(32768, 'B') + "\r\nC\r\n",
+       3,
+       failures::InputPastEnd,
+       {"A"}},
+      {"a last line longer than that",
+       "A\n" + std::string(32768, 'B'),
+       2,
+       failures::InputPastEnd,
+       {"A"}},
+      {"a long line after the last record is not read",
+       "A\r\n" + std::string(100000, 'B'),
+       1,
+       0,
+       {"A"}},
       {"empty file", "", 1, failures::InputPastEnd, {}},
   };
   for (const ReadCase& c : cases) {
@@ -145,9 +181,32 @@ TEST_F(PosixLabelStoreTest, ListsOnlyUsableNamesOfTheTypeInCapitalsSorted) {
     put(labels() / n, "");
   fs::create_directory(labels() / "DIR.LB1");
 
-  std::vector<std::string> names;
-  ASSERT_EQ(store.listNames(where, ".LB1", names), 0);
-  EXPECT_EQ(names, (std::vector<std::string>{"ALPHA.LB1", "MID.LB1", "ZETA.LB1"}));
+  EXPECT_EQ(listed(".LB1"), (std::vector<std::string>{"ALPHA.LB1", "MID.LB1", "ZETA.LB1"}));
+}
+
+// The peak memory of the process grows by far less than the file, however
+// long its lines.
+TEST_F(PosixLabelStoreTest, AHugeFileIsReadInBoundedMemory) {
+  auto kib = [](const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field)));
+    return -1L;
+  };
+  {
+    std::ofstream out(labels() / "JUNK.LB1", std::ios::binary);
+    std::string block(1024 * 1024, '\xe9');
+    for (int i = 0; i < 64; ++i) out << block;
+  }
+  // Peak memory counts from here (Linux: writing 5 to clear_refs resets VmHWM).
+  if (!(std::ofstream("/proc/self/clear_refs") << "5") || kib("VmHWM:") < 0)
+    GTEST_SKIP() << "no peak memory figure here";
+  const long before = kib("VmRSS:");
+  std::vector<std::string> back;
+  EXPECT_EQ(store.readRecords(where, "JUNK.LB1", 15, back), failures::InputPastEnd);
+  EXPECT_TRUE(back.empty());
+  EXPECT_LT(kib("VmHWM:") - before, 2048) << "KiB beyond the memory in use before";
 }
 
 TEST_F(PosixLabelStoreTest, CreateEmptyReplacesAnEarlierFileWithNothing) {
@@ -155,6 +214,104 @@ TEST_F(PosixLabelStoreTest, CreateEmptyReplacesAnEarlierFileWithNothing) {
   ASSERT_EQ(store.createEmpty(where, "INTAL.LB1"), 0);
   EXPECT_EQ(entries(), std::vector<std::string>{"intal.lb1"});
   EXPECT_EQ(bytesOf(labels() / "intal.lb1"), "");
+}
+
+// The drive-test file is replaced as a directory entry: nothing a link
+// points to and no other name of the same file is written.
+TEST_F(PosixLabelStoreTest, CreateEmptyNeverWritesThroughALink) {
+  enum class Earlier { LinkToAFile, DanglingLink, LinkToADirectory, HardLink };
+  const fs::path outside = root / "OUTSIDE";
+  for (Earlier earlier : {Earlier::LinkToAFile, Earlier::DanglingLink, Earlier::LinkToADirectory,
+                          Earlier::HardLink}) {
+    SCOPED_TRACE(static_cast<int>(earlier));
+    const fs::path intal = labels() / "Intal.lb1";
+    fs::remove_all(outside);
+    fs::remove_all(labels());
+    fs::create_directories(labels());
+    switch (earlier) {
+      case Earlier::LinkToAFile:
+        put(outside, "OUTSIDE");
+        fs::create_symlink(outside, intal);
+        break;
+      case Earlier::DanglingLink:
+        fs::create_symlink(outside, intal);
+        break;
+      case Earlier::LinkToADirectory:
+        fs::create_directory(outside);
+        put(outside / "INSIDE", "KEPT");
+        fs::create_symlink(outside, intal);
+        break;
+      case Earlier::HardLink:
+        put(labels() / "OTHER.LB1", "OTHER\r\n");
+        fs::create_hard_link(labels() / "OTHER.LB1", intal);
+        break;
+    }
+    ASSERT_EQ(store.createEmpty(where, "INTAL.LB1"), 0);
+
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(intal)));
+    EXPECT_EQ(bytesOf(intal), "");
+    EXPECT_EQ(fs::hard_link_count(intal), 1u);
+    switch (earlier) {
+      case Earlier::LinkToAFile:
+        EXPECT_EQ(bytesOf(outside), "OUTSIDE");
+        break;
+      case Earlier::DanglingLink:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+        break;
+      case Earlier::LinkToADirectory:
+        EXPECT_EQ(bytesOf(outside / "INSIDE"), "KEPT");
+        break;
+      case Earlier::HardLink:
+        EXPECT_EQ(bytesOf(labels() / "OTHER.LB1"), "OTHER\r\n");
+        break;
+    }
+  }
+}
+
+// The new file of a save whose program was killed is removed by the next
+// data path check; one of a program still running, or not named as a save's
+// new file, stays.
+TEST_F(PosixLabelStoreTest, TheDataPathCheckRemovesNewFilesOfProgramsThatAreGone) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = ".quillory-save-" + std::to_string(gone) + "-1";
+  const std::string running = ".quillory-save-" + std::to_string(getppid()) + "-1";
+  for (const std::string& n : {stale, running, std::string(".quillory-save-x-1"),
+                               std::string(".quillory-save-" + std::to_string(gone))})
+    put(labels() / n, "PART");
+
+  EXPECT_EQ(listed(".LB1"), std::vector<std::string>{});
+  ASSERT_EQ(store.createEmpty(where, "INTAL.LB1"), 0);
+  std::vector<std::string> kept = {".quillory-save-" + std::to_string(gone), running,
+                                   ".quillory-save-x-1", "INTAL.LB1"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(entries(), kept);
+  EXPECT_EQ(listed(".LB1"), std::vector<std::string>{"INTAL.LB1"});
+}
+
+// A signal that ends the program in the middle of a save removes the new
+// file: here the file-size limit's signal stands for any moment of the write.
+TEST_F(PosixLabelStoreTest, AnEndingSignalInTheMiddleOfASaveRemovesItsNewFile) {
+  put(labels() / "KEEP.LB1", "OLD\r\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    terminal_signals::install();
+    struct sigaction sa {};
+    sa.sa_handler = [](int) { raise(SIGTERM); };
+    sigaction(SIGXFSZ, &sa, nullptr);
+    rlimit r{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &r);
+    store.writeRecords(where, "KEEP.LB1", bigRecords());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(entries(), std::vector<std::string>{"KEEP.LB1"});
+  EXPECT_EQ(bytesOf(labels() / "KEEP.LB1"), "OLD\r\n");
 }
 
 TEST_F(PosixLabelStoreTest, FailuresOfPlacesAndNames) {
@@ -193,7 +350,7 @@ TEST_F(PosixLabelStoreTest, FailuresOfPlacesAndNames) {
     EXPECT_EQ(store.readRecords(place, c.name, 1, out), c.result);
     if (c.result != failures::BadFileName && c.result != failures::PathFileAccessError) {
       EXPECT_EQ(store.createEmpty(place, c.name), c.result);
-      EXPECT_EQ(store.listNames(place, ".LB1", out), c.result);
+      EXPECT_EQ(listed(".LB1", place), std::vector<std::string>{std::to_string(c.result)});
     }
   }
   // Nothing was written anywhere but where it belonged.
@@ -224,22 +381,18 @@ TEST(FailureFromErrno, MapsHostErrorsToFailureNumbers) {
       {EISDIR, true, 75},
       {EIO, true, 57},
       {ENAMETOOLONG, true, 64},
-      {EFBIG, true, 1000 + EFBIG},
+      {EFBIG, true, failures::DiskFull},
       {EMFILE, false, 1000 + EMFILE},
   };
   for (const Case& c : cases) EXPECT_EQ(failureFromErrno(c.err, c.ofFile), c.number) << c.err;
-}
-
-std::vector<std::string> bigRecords() {
-  return std::vector<std::string>(15, std::string(1000, 'N'));
 }
 
 TEST_F(PosixLabelStoreTest, AFailedWriteLeavesTheOldFileAndNoPartialFile) {
   put(labels() / "KEEP.LB1", "OLD\r\n");
   {
     FileSizeLimit limit(4096);
-    EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", bigRecords()), 1000 + EFBIG);
-    EXPECT_EQ(store.writeRecords(where, "NEW.LB1", bigRecords()), 1000 + EFBIG);
+    EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", bigRecords()), failures::DiskFull);
+    EXPECT_EQ(store.writeRecords(where, "NEW.LB1", bigRecords()), failures::DiskFull);
   }
   EXPECT_EQ(bytesOf(labels() / "KEEP.LB1"), "OLD\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"KEEP.LB1"});

@@ -3,7 +3,10 @@
 // case against what exists; file names are matched the same way. Names are
 // held in code page 437 and appear on the host as UTF-8 (a host name that is
 // not UTF-8 is taken byte for byte). A save goes to a new file beside the old
-// one, is flushed to disk and only then renamed over it.
+// one, is flushed to disk and only then renamed over it; the data path check
+// renames an empty new file over the drive-test file the same way. The new
+// file being written is known to the signal handlers, which remove it, and a
+// data path check removes those that a program killed outright left behind.
 #include "platform/posix/posix_label_store.h"
 
 #include <dirent.h>
@@ -12,7 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -39,10 +46,35 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   return dir.ends_with('/') ? dir + name : dir + "/" + name;
 }
 
+// The new files of saves: ".quillory-save-PID-SERIAL", a name no label file
+// can have (a DOS name never starts with ".").
+constexpr std::string_view kNewFilePrefix = ".quillory-save-";
+
+// The process that made a save's new file, or 0 when `host` is none.
+pid_t newFileOwner(std::string_view host) {
+  if (!host.starts_with(kNewFilePrefix)) return 0;
+  host.remove_prefix(kNewFilePrefix.size());
+  long pid = 0;
+  std::size_t i = 0;
+  for (; i < host.size() && host[i] >= '0' && host[i] <= '9' && pid < INT_MAX / 10; ++i)
+    pid = pid * 10 + (host[i] - '0');
+  if (i == 0 || i >= host.size() || host[i] != '-') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// A new file whose program is gone: killed in the middle of a save.
+bool isStaleNewFile(std::string_view host) {
+  pid_t owner = newFileOwner(host);
+  return owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+}
+
+enum class StaleSaves { Keep, Remove };
+
 // Looks in `dir` for the entry named `name` ignoring case: an entry spelled in
 // capitals wins, else the first in byte order. `found` (its host spelling)
 // stays empty when none matches. Gives errno, 0 when the directory was read.
-int findEntry(const std::string& dir, std::string_view name, std::string& found) {
+int findEntry(const std::string& dir, std::string_view name, std::string& found,
+              StaleSaves stale = StaleSaves::Keep) {
   found.clear();
   DIR* d = opendir(dir.c_str());
   if (!d) return errno;
@@ -52,8 +84,12 @@ int findEntry(const std::string& dir, std::string_view name, std::string& found)
   while (dirent* e = readdir(d)) {
     std::string_view host = e->d_name;
     if (host == "." || host == "..") continue;
-    if (upperCase(dosFormOf(e->d_name)) != wanted) continue;
-    if (host == capitals || found.empty() || (found != capitals && host < found)) found = host;
+    if (stale == StaleSaves::Remove && isStaleNewFile(host)) {
+      ::unlinkat(dirfd(d), e->d_name, 0);
+    } else if (upperCase(dosFormOf(e->d_name)) == wanted &&
+               (host == capitals || found.empty() || (found != capitals && host < found))) {
+      found = host;
+    }
     errno = 0;
   }
   int err = errno;
@@ -93,7 +129,26 @@ int writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// The new file of a save: removed again unless it was renamed into place.
+// The path of the new file being written, for the signal handlers: a fixed
+// buffer, so that removing it needs nothing but unlink.
+char newFileBeingWritten[PATH_MAX];
+volatile std::sig_atomic_t newFileKnown = 0;
+
+void announceNewFile(const std::string& path) {
+  newFileKnown = 0;
+  if (path.size() >= sizeof newFileBeingWritten) return;
+  std::memcpy(newFileBeingWritten, path.c_str(), path.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  newFileKnown = 1;
+}
+
+void forgetNewFile() {
+  newFileKnown = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// The new file of a save or of the data path check: removed again unless it
+// was renamed into place.
 class NewFile {
  public:
   // Created beside the label file under a name no label file can have,
@@ -101,16 +156,23 @@ class NewFile {
   explicit NewFile(const std::string& dir) {
     static unsigned serial = 0;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
-      path_ = joinPath(
-          dir, ".quillory-save-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+      path_ = joinPath(dir, std::string(kNewFilePrefix) + std::to_string(::getpid()) + "-" +
+                                std::to_string(++serial));
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) path_.clear();
+    if (fd_ < 0) {
+      path_.clear();
+    } else {
+      announceNewFile(path_);
+    }
   }
   ~NewFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) {
+      forgetNewFile();
+      ::unlink(path_.c_str());
+    }
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -125,6 +187,7 @@ class NewFile {
   }
   int renameTo(const std::string& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    forgetNewFile();
     path_.clear();
     return 0;
   }
@@ -143,36 +206,47 @@ void syncDirectory(const std::string& dir) {
 
 // Splits the bytes of a label file into records: lines ending in LF (a CR
 // before it dropped), a last line without a line end, and nothing after an
-// end-of-file mark or after the last record wanted.
+// end-of-file mark or after the last record wanted. A line longer than any
+// record can be stops the split: the file is no label file.
 class RecordSplitter {
  public:
   RecordSplitter(std::size_t count, std::vector<std::string>& out) : count_(count), out_(out) {}
 
   // Takes the next bytes; false once no more are wanted.
   bool feed(std::string_view bytes) {
-    for (char c : bytes) {
-      if (done()) return false;
-      if (c == '\x1a') {
+    while (!done()) {
+      std::size_t end = bytes.find_first_of("\n\x1a");
+      std::string_view part = bytes.substr(0, end);
+      // One byte more than a record may hold: the CR of a CR LF end.
+      if (line_.size() + part.size() > LabelStore::MaxRecordSize + 1) {
+        tooLong_ = true;
+        return false;
+      }
+      line_.append(part);
+      if (end == std::string_view::npos) return true;
+      if (bytes[end] == '\x1a') {
         marked_ = true;
         return false;
       }
-      if (c == '\n') {
-        take();
-      } else {
-        line_ += c;
-      }
+      take();
+      bytes.remove_prefix(end + 1);
     }
-    return !done();
+    return false;
   }
   // The last line, when the file or its end-of-file mark came before a line end.
   void finish() {
-    if (!line_.empty() && out_.size() < count_) take();
+    if (!line_.empty() && !tooLong_ && out_.size() < count_) take();
   }
+  bool tooLong() const { return tooLong_; }
 
  private:
-  bool done() const { return marked_ || out_.size() >= count_; }
+  bool done() const { return tooLong_ || marked_ || out_.size() >= count_; }
   void take() {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.size() > LabelStore::MaxRecordSize) {
+      tooLong_ = true;
+      return;
+    }
     out_.push_back(std::move(line_));
     line_.clear();
   }
@@ -181,7 +255,25 @@ class RecordSplitter {
   std::vector<std::string>& out_;
   std::string line_;
   bool marked_ = false;
+  bool tooLong_ = false;
 };
+
+// Whether the host name `host` ends in `type` (".LB1"), ignoring the case
+// of ASCII letters: the cheap test before a name is looked at closely.
+bool hasFileType(std::string_view host, std::string_view type) {
+  if (host.size() <= type.size()) return false;
+  return dosname::equalIgnoringCase(host.substr(host.size() - type.size()), type);
+}
+
+// Whether the entry is a regular file; its type comes from the directory
+// itself where the file system gives it, else from the entry (a link is
+// followed, so a link to a label file lists as one).
+bool isRegularEntry(DIR* d, const dirent& e) {
+  if (e.d_type == DT_REG) return true;
+  if (e.d_type != DT_UNKNOWN && e.d_type != DT_LNK) return false;
+  struct stat st;
+  return ::fstatat(dirfd(d), e.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
@@ -189,7 +281,8 @@ int failureFromErrno(int err, bool ofFile) {
   if (err == 0) return failures::None;
   if (err == ENOENT) return ofFile ? failures::FileNotFound : failures::PathNotFound;
   if (err == ENOTDIR) return failures::PathNotFound;
-  if (err == ENOSPC || err == EDQUOT) return failures::DiskFull;
+  // A file-size limit (EFBIG) leaves the save as short of room as a full disk.
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return failures::DiskFull;
   if (err == EROFS) return failures::PermissionDenied;
   if (err == EACCES || err == EPERM || err == EISDIR) return failures::PathFileAccessError;
   if (err == EIO) return failures::DeviceIoError;
@@ -220,15 +313,19 @@ int PosixLabelStore::createEmpty(const DataDirectory& where, const std::string& 
   std::string dir, found;
   if (int n = hostDirectory(where, dir)) return n;
   if (!dosname::isFileName(fileName)) return failures::BadFileName;
-  if (int err = findEntry(dir, fileName, found)) return failureFromErrno(err, false);
+  if (int err = findEntry(dir, fileName, found, StaleSaves::Remove))
+    return failureFromErrno(err, false);
+  // The entry is replaced by a new empty file: a link is never followed out
+  // of the data directory, and another name of the same file keeps its bytes.
   std::string target = joinPath(dir, found.empty() ? hostFormOf(upperCase(fileName)) : found);
   struct stat st;
-  if (!found.empty() && stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (!found.empty() && ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return failures::PathFileAccessError;
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return failureFromErrno(errno, false);
-  if (::close(fd) != 0) return failureFromErrno(errno, true);
-  return failures::None;
+  NewFile file(dir);
+  if (!file.opened()) return failureFromErrno(errno, false);
+  int err = file.close();
+  if (!err) err = file.renameTo(target);
+  return failureFromErrno(err, false);
 }
 
 int PosixLabelStore::writeRecords(const DataDirectory& where, const std::string& fileName,
@@ -276,7 +373,7 @@ int PosixLabelStore::readRecords(const DataDirectory& where, const std::string& 
   int err = fstat(fd, &st) != 0 ? errno : 0;
   if (!err && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   RecordSplitter split(count, records);
-  char buf[4096];
+  char buf[16384];
   while (!err) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
@@ -288,11 +385,12 @@ int PosixLabelStore::readRecords(const DataDirectory& where, const std::string& 
   ::close(fd);
   if (err) return failureFromErrno(err, true);
   split.finish();
+  if (split.tooLong()) return failures::InputPastEnd;
   return records.size() < count ? failures::InputPastEnd : failures::None;
 }
 
 int PosixLabelStore::listNames(const DataDirectory& where, const std::string& fileType,
-                               std::vector<std::string>& names) {
+                               FileNameList& names) {
   names.clear();
   std::string dir;
   if (int n = hostDirectory(where, dir)) return n;
@@ -301,20 +399,27 @@ int PosixLabelStore::listNames(const DataDirectory& where, const std::string& fi
   const std::string type = upperCase(fileType);
   errno = 0;
   while (dirent* e = readdir(d)) {
-    std::string name = upperCase(dosFormOf(e->d_name));
-    struct stat st;
-    if (name.size() > type.size() && name.ends_with(type) &&
-        dosname::isBaseName(std::string_view(name).substr(0, name.size() - type.size())) &&
-        stat(joinPath(dir, e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      names.push_back(std::move(name));
+    // A DOS name never starts with "."; that leaves out the new files of saves.
+    if (e->d_name[0] != '.' && hasFileType(e->d_name, type)) {
+      std::string name = upperCase(dosFormOf(e->d_name));
+      if (name.ends_with(type) &&
+          dosname::isBaseName(std::string_view(name).substr(0, name.size() - type.size())) &&
+          isRegularEntry(d, *e))
+        names.add(name);
+    }
     errno = 0;
   }
   int err = errno;
   closedir(d);
   if (err) return failureFromErrno(err, false);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+  names.sortUnique();
   return failures::None;
+}
+
+void removeSaveInProgress() {
+  if (!newFileKnown) return;
+  newFileKnown = 0;
+  ::unlink(newFileBeingWritten);
 }
 
 }  // namespace quillory

@@ -1,7 +1,9 @@
 // Label files on the host: drive letters mapped to host directories by the
 // mount lines of the hand-over file; the data directory and file names
 // matched ignoring letter case; created files named in capitals; saves
-// written to a new file and renamed over the old one only when complete.
+// written to a new file and renamed over the old one only when complete. The
+// data path check (createEmpty) also removes the new files of saves whose
+// program is gone.
 #pragma once
 #include <map>
 #include <string>
@@ -20,7 +22,7 @@ class PosixLabelStore : public LabelStore {
   int readRecords(const DataDirectory& where, const std::string& fileName, std::size_t count,
                   std::vector<std::string>& records) override;
   int listNames(const DataDirectory& where, const std::string& fileType,
-                std::vector<std::string>& names) override;
+                FileNameList& names) override;
 
  private:
   // The host directory of `where`, each component found ignoring case.
@@ -33,5 +35,9 @@ class PosixLabelStore : public LabelStore {
 // itself was meant (ENOENT then means the file is missing, 53) or a
 // directory on the way to it (76).
 int failureFromErrno(int err, bool ofFile);
+
+// Removes the new file of the save being written, if any. Async-signal-safe:
+// the handlers of the signals that end a program call it.
+void removeSaveInProgress();
 
 }  // namespace quillory

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/fatal_error.h"
+#include "platform/posix/posix_label_store.h"
 
 namespace quillory::terminal_signals {
 namespace {
@@ -32,7 +33,13 @@ void onResize(int) {
   errno = saved;
 }
 
+// What an ending signal leaves on disk: a save cut short leaves no new file.
+void removeUnfinishedFiles() {
+  removeSaveInProgress();
+}
+
 void onEndingSignal(int sig) {
+  removeUnfinishedFiles();
   if (armed) {
     armed = 0;
     tcsetattr(terminalFd, TCSANOW, &normalModes);
@@ -71,6 +78,13 @@ void install() {
   setHandler(SIGWINCH, onResize);
   for (int s : kEndingSignals) setHandler(s, onEndingSignal);
   setHandler(SIGPIPE, SIG_IGN);
+  ignoreFileSizeLimitSignal();
+}
+
+void ignoreFileSizeLimitSignal() {
+  // A write beyond a file-size limit then fails with EFBIG, which the save
+  // and printing report, instead of ending the program.
+  setHandler(SIGXFSZ, SIG_IGN);
 }
 
 void arm(int fd, const termios& normal, const std::string& reset) {
@@ -91,6 +105,7 @@ void uninstall() {
   setHandler(SIGWINCH, SIG_DFL);
   for (int s : kEndingSignals) setHandler(s, SIG_DFL);
   setHandler(SIGPIPE, SIG_DFL);
+  setHandler(SIGXFSZ, SIG_DFL);
 }
 
 int resizeFd() {

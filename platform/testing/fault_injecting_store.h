@@ -20,7 +20,8 @@ class FaultInjectingStore : public LabelStore {
     if (int n = take(Op::CreateEmpty)) return n;
     return inner_.createEmpty(w, f);
   }
-  int writeRecords(const DataDirectory& w, const std::string& f, const std::vector<std::string>& r) override {
+  int writeRecords(const DataDirectory& w, const std::string& f,
+                   const std::vector<std::string>& r) override {
     if (int n = take(Op::Write)) return n;
     return inner_.writeRecords(w, f, r);
   }
@@ -29,7 +30,7 @@ class FaultInjectingStore : public LabelStore {
     if (int n = take(Op::Read)) return n;
     return inner_.readRecords(w, f, count, r);
   }
-  int listNames(const DataDirectory& w, const std::string& t, std::vector<std::string>& names) override {
+  int listNames(const DataDirectory& w, const std::string& t, FileNameList& names) override {
     if (int n = take(Op::List)) return n;
     return inner_.listNames(w, t, names);
   }
