@@ -17,40 +17,62 @@ struct DataDirectory {
   std::string dir;  // without leading or trailing "\"
 };
 
-// The names of a listing, each at most "ABCDEFGH.LB1", held in place so
-// that a data directory of 100,000 label files lists in little memory.
+// The names of a listing, all of one file type: each name part (up to 8
+// characters) is held in place and the type once, so that a data directory
+// of 100,000 label files lists in little memory.
 class FileNameList {
  public:
-  static constexpr std::size_t MaxSize = 12;
+  static constexpr std::size_t MaxBaseSize = 8;
 
-  // Adds a name; one longer than MaxSize is no DOS file name and is left out.
-  void add(std::string_view name) {
-    if (name.size() > MaxSize) return;
-    Entry e{};
-    std::copy(name.begin(), name.end(), e.bytes.begin());
-    e.size = static_cast<std::uint8_t>(name.size());
-    entries_.push_back(e);
+  // Empties the list for names of `fileType` (".LB1").
+  void reset(std::string_view fileType) {
+    type_ = fileType;
+    bases_.clear();
   }
-  void clear() { entries_.clear(); }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  std::string_view operator[](std::size_t i) const { return entries_[i].text(); }
-  // Sorts the names in byte order and keeps each once.
+  // Adds the name part of a name; one longer than MaxBaseSize, or holding a
+  // NUL, is no DOS name and is left out.
+  void add(std::string_view base) {
+    if (base.size() > MaxBaseSize || base.find('\0') != std::string_view::npos) return;
+    Base b{};
+    std::copy(base.begin(), base.end(), b.begin());
+    bases_.push_back(b);
+  }
+  std::size_t size() const { return bases_.size(); }
+  bool empty() const { return bases_.empty(); }
+  // The whole name: name part and type.
+  std::string operator[](std::size_t i) const { return std::string(viewOf(bases_[i])) + type_; }
+  // Sorts the names in the byte order of the whole names and keeps each once.
   void sortUnique() {
-    auto less = [](const Entry& a, const Entry& b) { return a.text() < b.text(); };
-    auto same = [](const Entry& a, const Entry& b) { return a.text() == b.text(); };
-    std::sort(entries_.begin(), entries_.end(), less);
-    entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
-    entries_.shrink_to_fit();
+    auto less = [this](const Base& a, const Base& b) { return compare(a, b) < 0; };
+    auto same = [](const Base& a, const Base& b) { return a == b; };
+    std::sort(bases_.begin(), bases_.end(), less);
+    bases_.erase(std::unique(bases_.begin(), bases_.end(), same), bases_.end());
   }
 
  private:
-  struct Entry {
-    std::array<char, MaxSize> bytes;
-    std::uint8_t size;
-    std::string_view text() const { return {bytes.data(), size}; }
-  };
-  std::vector<Entry> entries_;
+  using Base = std::array<char, MaxBaseSize>;  // padded with NUL
+
+  static std::string_view viewOf(const Base& b) {
+    std::size_t n = 0;
+    while (n < b.size() && b[n] != '\0') ++n;
+    return {b.data(), n};
+  }
+  // Compares name part + type of both without building them.
+  int compare(const Base& a, const Base& b) const {
+    const std::string_view x = viewOf(a), y = viewOf(b);
+    const std::size_t total = std::max(x.size(), y.size()) + type_.size();
+    auto at = [this](std::string_view base, std::size_t i) -> int {
+      if (i < base.size()) return static_cast<unsigned char>(base[i]);
+      i -= base.size();
+      return i < type_.size() ? static_cast<unsigned char>(type_[i]) : -1;
+    };
+    for (std::size_t i = 0; i < total; ++i)
+      if (int d = at(x, i) - at(y, i)) return d;
+    return 0;
+  }
+
+  std::string type_;
+  std::vector<Base> bases_;
 };
 
 class LabelStore {

@@ -180,8 +180,16 @@ TEST_F(PosixLabelStoreTest, ListsOnlyUsableNamesOfTheTypeInCapitalsSorted) {
                         "TOOLONGNAME.LB1", ".quillory-save-abc123", "CON.LB1", "ALPHA.LB1.BAK"})
     put(labels() / n, "");
   fs::create_directory(labels() / "DIR.LB1");
+  // Links count as what they point to.
+  fs::create_symlink("zeta.lb1", labels() / "LINK.LB1");
+  fs::create_symlink("DIR.LB1", labels() / "LDIR.LB1");
+  fs::create_symlink("NOWHERE", labels() / "DANGLE.LB1");
+  // Whole names in byte order: "AB!" sorts before "AB" because "!" comes before ".".
+  put(labels() / "AB.LB1", "");
+  put(labels() / "AB!.LB1", "");
 
-  EXPECT_EQ(listed(".LB1"), (std::vector<std::string>{"ALPHA.LB1", "MID.LB1", "ZETA.LB1"}));
+  EXPECT_EQ(listed(".LB1"), (std::vector<std::string>{"AB!.LB1", "AB.LB1", "ALPHA.LB1", "LINK.LB1",
+                                                      "MID.LB1", "ZETA.LB1"}));
 }
 
 // The peak memory of the process grows by far less than the file, however

@@ -391,21 +391,20 @@ int PosixLabelStore::readRecords(const DataDirectory& where, const std::string& 
 
 int PosixLabelStore::listNames(const DataDirectory& where, const std::string& fileType,
                                FileNameList& names) {
-  names.clear();
+  const std::string type = upperCase(fileType);
+  names.reset(type);
   std::string dir;
   if (int n = hostDirectory(where, dir)) return n;
   DIR* d = opendir(dir.c_str());
   if (!d) return failureFromErrno(errno, false);
-  const std::string type = upperCase(fileType);
   errno = 0;
   while (dirent* e = readdir(d)) {
     // A DOS name never starts with "."; that leaves out the new files of saves.
     if (e->d_name[0] != '.' && hasFileType(e->d_name, type)) {
       std::string name = upperCase(dosFormOf(e->d_name));
-      if (name.ends_with(type) &&
-          dosname::isBaseName(std::string_view(name).substr(0, name.size() - type.size())) &&
-          isRegularEntry(d, *e))
-        names.add(name);
+      std::string_view base = std::string_view(name).substr(0, name.size() - type.size());
+      if (name.ends_with(type) && dosname::isBaseName(base) && isRegularEntry(d, *e))
+        names.add(base);
     }
     errno = 0;
   }
