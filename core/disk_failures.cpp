@@ -69,7 +69,7 @@ const TableRow* rowOf(const TableRow (&table)[N], int number) {
 std::string messageOf(const Session& s, int number, const std::string& fileName) {
   switch (number) {
     case f::FileNotFound:
-      return s.dataDriveText + fileName + std::string(kNotFoundTail);
+      return s.block.dataDriveText() + fileName + std::string(kNotFoundTail);
     case f::DeviceIoError:
       return std::string(kFormationError);
     case f::InputPastEnd:
@@ -79,7 +79,7 @@ std::string messageOf(const Session& s, int number, const std::string& fileName)
     case f::PermissionDenied:
       return std::string(kWriteProtected);
     case f::DiskNotReady:
-      return s.dataDriveText + std::string(kDriveNotReadyTail);
+      return s.block.dataDriveText() + std::string(kDriveNotReadyTail);
     case f::DiskMediaError:
       return std::string(kBadDisk);
     case f::PathFileAccessError:

@@ -83,7 +83,7 @@ std::optional<Next> saveFromListing(Session& s) {
   const ProgramProfile& p = s.profile;
   for (;;) {
     c.setColours(14, 0);
-    c.writeAt(2, 5, std::string(kSavePathLabel) + s.dataDirectoryText(), LineEnd::Yes);
+    c.writeAt(2, 5, std::string(kSavePathLabel) + s.block.dataDirectoryText(), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
@@ -129,7 +129,7 @@ void openLoadScreen(Session& s) {
   c.setColours(14, 0);
   c.clearScreen();
   c.command(s.profile.loadScreen);
-  c.writeAt(2, 5, std::string(kLoadPathLabel) + s.dataDirectoryText(), LineEnd::Yes);
+  c.writeAt(2, 5, std::string(kLoadPathLabel) + s.block.dataDirectoryText(), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {

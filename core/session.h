@@ -1,12 +1,11 @@
 // Everything one run of a label program works with: the platform, the
-// program's own part, the HandoverBlock, the LabelDesign and the texts
-// derived at entry.
+// program's own part, the HandoverBlock and the LabelDesign.
 #pragma once
 #include <string>
 
 #include "core/label_design.h"
 #include "core/label_program.h"
-#include "platform/handover_file.h"
+#include "platform/handover_block.h"
 #include "platform/platform.h"
 
 namespace quillory {
@@ -33,14 +32,10 @@ struct Session {
   const ProgramProfile& profile;
 
   LabelDesign design;
-  std::string dataDriveText;  // dataDrive + ":"
-  std::string dataDirPart;    // dataDir + "\" when dataDir is not empty
   std::string labelFileName;  // the name typed last in a save or load
   int currentLine = 0;
 
   void pauseMs(int ms) { clock.pause(ms); }
-  // The data directory as the screens show it: C:\LABELS\, or C:\ alone.
-  std::string dataDirectoryText() const { return dataDriveText + "\\" + dataDirPart; }
 };
 
 }  // namespace quillory

@@ -49,7 +49,7 @@ Next showMenuBar(Session& s) {
   c.clearScreen();
   c.command(s.profile.menuScreen);
   c.setColours(15, 0);
-  c.writeAt(24, 29, " DATA FILES - " + s.dataDirectoryText());
+  c.writeAt(24, 29, " DATA FILES - " + s.block.dataDirectoryText());
   c.setColours(15, 0);
   int current = EnterNewLabel;
   highlightItem(c, current);
@@ -112,8 +112,6 @@ int runLabelProgram(Session& s) {
 
 void startSession(Session& s) {
   s.console.command(screens::LoadLibrary);
-  s.dataDriveText = s.block.dataDrive() + ":";
-  s.dataDirPart = s.block.dataDir().empty() ? std::string() : s.block.dataDir() + "\\";
 }
 
 void runSteps(Session& s, Next next) {

@@ -20,8 +20,8 @@ inline constexpr MenuItem kMenuItems[] = {
 // Runs a label program from its entry until it ends; gives the exit status.
 int runLabelProgram(Platform& platform, const HandoverBlock& block, LabelProgram& program);
 int runLabelProgram(Session& s);
-// The parts of the entry after the hand-over check: the screen library and
-// the data-path texts; then the step loop from a given step.
+// The parts of the entry after the hand-over check: the screen library;
+// then the step loop from a given step.
 void startSession(Session& s);
 void runSteps(Session& s, Next next);
 

@@ -15,7 +15,7 @@ constexpr int kReviewToneTicks = 20;
 void drawFirstLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
   s.console.setColours(15, 1);
-  s.console.writeAt(1, 30, " DATA FILES - " + s.dataDriveText + s.dataDirPart);
+  s.console.writeAt(1, 30, " DATA FILES - " + s.block.dataDriveText() + s.block.dataDirPart());
   s.console.setColours(15, 0);
 }
 

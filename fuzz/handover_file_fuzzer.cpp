@@ -2,7 +2,7 @@
 // HandoverError naming the line; what parses keeps the rules of the file
 // (drive letters A to Z, absolute mount directories, devices found by their
 // own names), and writing it back with every value escaped byte by byte
-// parses to the same hand-over file.
+// (and CR LF line ends on the menu line) parses to the same hand-over file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,7 +37,8 @@ std::string written(const HandoverFile& f) {
     text += std::string("mount ") + drive + "=" + escapedBytes(dir) + "\n";
   for (const auto& [name, target] : f.devices)
     text += "device " + name + "=" + escapedBytes(target) + "\n";
-  if (f.menu) text += "menu=" + *f.menu + "\n";
+  // The menu line is taken as it stands; a CR LF end keeps a CR it ends with.
+  if (f.menu) text += "menu=" + *f.menu + "\r\n";
   return text;
 }
 

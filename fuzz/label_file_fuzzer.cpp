@@ -96,8 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Session s(face.platform, face.block, *face.program);
-  s.dataDriveText = "C:";
-  s.dataDirPart = "LABELS\\";
   face.t.keyboard.type("FUZZ{Enter}");
   Next next;
   try {

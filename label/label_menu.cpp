@@ -66,9 +66,8 @@ void drawMenu(Console& c, const HandoverBlock& block, int current) {
   for (int i = 0; i < kItemCount; ++i) drawItem(c, i, i == current);
   drawRule(c, kBottom - 3);
   if (!block.dataDrive().empty()) {
-    std::string dir = block.dataDir().empty() ? std::string() : block.dataDir() + "\\";
     c.setColours(7, kNormalBg);
-    c.writeAt(kBottom - 2, kItemCol, "DATA FILES - " + block.dataDrive() + ":\\" + dir);
+    c.writeAt(kBottom - 2, kItemCol, "DATA FILES - " + block.dataDirectoryText());
   }
   c.setColours(7, kNormalBg);
   centre(c, 21, "\x18 \x19 AND ENTER, OR 1 2 3: START A LABEL PROGRAM");

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/handover_file.h"
+#include "platform/handover_block.h"
 #include "platform/keyboard.h"
 
 namespace quillory {

@@ -1,6 +1,6 @@
 // The hand-over file that the menu program LABEL gives a label program: the
 // sixteen slots of the HandoverBlock plus the host set-up (drive mounts,
-// printer devices, the menu program to start at Exit).
+// printer devices, the menu program to start at Exit), and how it is read.
 //
 //   N=VALUE              slot N (0 to 15)
 //   mount X=DIR          drive X is the host directory DIR (absolute)
@@ -8,9 +8,9 @@
 //   menu=PATH            the program started at Exit
 //
 // VALUE, DIR and TARGET are raw bytes, except "\\" for a backslash and
-// "\xHH" for the byte HH. Blank lines and lines starting with "#" are ignored.
+// "\xHH" for the byte HH. Blank lines and lines starting with "#" are ignored;
+// a CR right before a line's LF belongs to the line end.
 #pragma once
-#include <array>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -19,28 +19,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/handover_block.h"
+
 namespace quillory {
 
-struct HandoverBlock {
-  static constexpr int SlotCount = 16;
-  std::array<std::string, SlotCount> slots;
+// The `device` lines: device name -> target, in file order.
+using PrinterDevices = std::vector<std::pair<std::string, std::string>>;
 
-  const std::string& slot(int n) const { return slots.at(static_cast<std::size_t>(n)); }
-  const std::string& dataDrive() const { return slot(0); }
-  const std::string& menuMark() const { return slot(1); }
-  const std::string& dataDir() const { return slot(3); }
-  const std::string& printerPort() const { return slot(6); }
-  const std::string& printerCaption() const { return slot(7); }
-  const std::string& printerLastLineCode() const { return slot(8); }
-  const std::string& printerBoundaryCode() const { return slot(9); }
-  const std::string& printerLineCode() const { return slot(11); }
-  const std::string& portSuffix() const { return slot(15); }
-};
+// The target of the printer device `name` (slot 6 + slot 15, "LPT1:"): the
+// first device line whose name matches ignoring letter case and a trailing ":".
+std::optional<std::string> deviceTargetOf(const PrinterDevices& devices, std::string_view name);
 
 struct HandoverFile {
   HandoverBlock block;
-  std::map<char, std::string> mounts;                         // upper-case drive letter -> host directory
-  std::vector<std::pair<std::string, std::string>> devices;   // device name -> target, in file order
+  std::map<char, std::string> mounts;  // upper-case drive letter -> host directory
+  PrinterDevices devices;
   std::optional<std::string> menu;
 
   // The target of a printer device, matched ignoring letter case and a trailing ":".
@@ -52,7 +45,8 @@ struct HandoverFile {
 class HandoverError : public std::runtime_error {
  public:
   HandoverError(const std::string& file, int line, const std::string& what)
-      : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what),
+      : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+                           what),
         line_(line) {}
   int line() const { return line_; }
 
@@ -61,11 +55,15 @@ class HandoverError : public std::runtime_error {
 };
 
 HandoverFile parseHandoverFile(std::string_view text, const std::string& fileName);
-// Throws HandoverError when the file cannot be read or is malformed.
+// Throws HandoverError when the file cannot be read (a directory, no
+// permission, larger than any hand-over file:
+// MaxHandoverFileSize) or is malformed.
+inline constexpr std::size_t MaxHandoverFileSize = 1024 * 1024;
 HandoverFile readHandoverFile(const std::string& path);
 
 // The default file that LABEL creates on first use; `dataHome` is the
-// absolute folder that holds quillory's own data.
+// absolute folder that holds quillory's own data. Every byte of a value
+// outside printable ASCII is written "\xHH", so no value can add a line.
 std::string defaultHandoverText(const std::string& dataHome);
 
 }  // namespace quillory

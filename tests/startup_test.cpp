@@ -69,7 +69,6 @@ TEST(Startup, DataLineWithAndWithoutADirectory) {
     std::string line = c.line;
     EXPECT_EQ(r.text(24, 29, static_cast<int>(line.size()) + 1), line + " ") << c.line;
     EXPECT_EQ(r.colours(24, 29), (Colours{15, 0}));
-    EXPECT_EQ(r.session->dataDriveText, std::string(c.drive) + ":");
   }
 }
 

@@ -87,10 +87,8 @@ PosixPrinter::~PosixPrinter() {
 
 int PosixPrinter::open(std::string_view deviceName) {
   if (open_) close();
-  HandoverFile table;
-  table.devices = devices_;
   std::string target;
-  if (auto mapped = table.deviceTarget(deviceName)) {
+  if (auto mapped = deviceTargetOf(devices_, deviceName)) {
     target = *mapped;
   } else if (!deviceName.empty() && deviceName.front() == '/') {
     target = std::string(deviceName);

@@ -18,8 +18,6 @@ struct StepSession {
                        HandoverBlock b = TestPlatform::defaultBlock())
       : block(std::move(b)), program(makeProgram(kind)), s(platform, block, *program) {
     t.console.command(screens::LoadLibrary);
-    s.dataDriveText = block.dataDrive() + ":";
-    s.dataDirPart = block.dataDir().empty() ? std::string() : block.dataDir() + "\\";
   }
 
   // Types `keys` and runs `step`; nothing when the script ran dry first.
