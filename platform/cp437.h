@@ -14,6 +14,11 @@ char32_t toUnicode(std::uint8_t code);
 // The code that shows `c`, or nothing when code page 437 lacks it.
 std::optional<std::uint8_t> fromUnicode(char32_t c);
 
+// The capital of a letter: a to z, and the letters of the code page that
+// have both cases (ä Ä, é É, ç Ç, å Å, æ Æ, ñ Ñ, ö Ö, ü Ü), as the PC's
+// country table makes them; any other code as it is.
+char upperCase(char c);
+
 // UTF-8 encoding of one Unicode character.
 std::string utf8(char32_t c);
 

@@ -1,13 +1,15 @@
 // The rules of DOS file names.
 #include "platform/dos_file_name.h"
 
+#include "platform/cp437.h"
+
 namespace quillory::dosname {
 namespace {
 
 constexpr std::string_view kReserved = "\"*+,./:;<=>?[\\]|";
 
 char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return cp437::upperCase(c);
 }
 
 bool allNameCharacters(std::string_view s) {

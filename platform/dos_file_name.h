@@ -1,7 +1,8 @@
 // What a DOS file name can hold: a name part of 1 to 8 characters and a type
 // of up to 3, neither with blanks, control bytes or the characters that DOS
 // keeps for itself, and no device name (CON, PRN, LPT1 and the like) as the
-// name part. Letter case is that of DOS: only A to Z have small forms.
+// name part. Letter case is that of DOS: A to Z and the letters of code page
+// 437 that have both cases (cp437::upperCase).
 #pragma once
 #include <string>
 #include <string_view>

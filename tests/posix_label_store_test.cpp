@@ -114,6 +114,38 @@ TEST_F(PosixLabelStoreTest, NamesWithHighCodesAppearOnTheHostAsUtf8) {
   EXPECT_EQ(listed(".LB3"), std::vector<std::string>{"\x90T\x82.LB3"});
 }
 
+// The letters of code page 437 with both cases are made capitals as A to Z
+// are, and matched ignoring their case.
+TEST_F(PosixLabelStoreTest, LettersWithBothCasesAreMadeCapitals) {
+  struct Pair {
+    const char* small;    // code page 437
+    const char* capital;  // code page 437
+    const char* hostCapital;
+  };
+  const Pair pairs[] = {
+      {"\x84", "\x8e", "\xc3\x84"}, {"\x82", "\x90", "\xc3\x89"}, {"\x87", "\x80", "\xc3\x87"},
+      {"\x86", "\x8f", "\xc3\x85"}, {"\x91", "\x92", "\xc3\x86"}, {"\xa4", "\xa5", "\xc3\x91"},
+      {"\x94", "\x99", "\xc3\x96"}, {"\x81", "\x9a", "\xc3\x9c"},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.hostCapital);
+    fs::remove_all(labels());
+    fs::create_directories(labels());
+    ASSERT_EQ(store.writeRecords(where, std::string("x") + p.small + ".lb1", {"A"}), 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{std::string("X") + p.hostCapital + ".LB1"});
+    std::vector<std::string> back;
+    EXPECT_EQ(store.readRecords(where, std::string("X") + p.capital + ".LB1", 1, back), 0);
+    EXPECT_EQ(listed(".LB1"), std::vector<std::string>{std::string("X") + p.capital + ".LB1"});
+  }
+  // A host name in small letters is found by its capitals, and kept.
+  put(labels() / "\xc3\xa4pfel.lb1", "OLD\r\n");
+  ASSERT_EQ(store.writeRecords(where, "\x8ePFEL.LB1", {"NEW"}), 0);
+  EXPECT_EQ(bytesOf(labels() / "\xc3\xa4pfel.lb1"), "NEW\r\n");
+  // Letters with one case only stay as they are.
+  ASSERT_EQ(store.writeRecords(where, "\xe1\x83.LB1", {"A"}), 0);  // ß â
+  EXPECT_TRUE(fs::exists(labels() / "\xc3\x9f\xc3\xa2.LB1"));
+}
+
 struct ReadCase {
   const char* what;
   std::string bytes;
