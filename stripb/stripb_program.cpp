@@ -94,7 +94,9 @@ void StripbProgram::afterEntry(Session& s, const EntrySlot& slot) {
   // The tallest label repeats line 1 as line 7. It is shown where line 7
   // lives (row 9), so the screen always shows what the label holds.
   if (!isTallest(s.design) || slot.currentLine != 2) return;
+  // The old line 7 is cleared first: a shorter copy leaves none of it.
   s.design.lines[6] = s.design.lines[0];
+  s.console.writeAt(9, kFieldCol, std::string(kFieldWidth, ' '));
   s.console.writeAt(9, kFieldCol, s.design.lines[6], LineEnd::Yes);
 }
 

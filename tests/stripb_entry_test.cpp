@@ -112,6 +112,23 @@ TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
   EXPECT_EQ(keep.session->design.lines[6], "A");
 }
 
+// A copy shorter than the old line 7 leaves nothing of it on row 9: the row
+// shows what the label screen shows for that line 7 when drawn afresh.
+TEST(StripbEntry, TheCopyOfLine1ReplacesAllOfTheOldLine7OnTheScreen) {
+  LabelDesign d = design("6");
+  d.lines[6] = "SEVEN";
+  ProgramRun typed(ProgramKind::StripB);
+  typed.runFrom(Next::to(Step::OpenLabelScreen), d, "ONE{Enter}{Enter}");
+  ASSERT_EQ(typed.session->design.lines[6], "ONE");
+
+  d.lines[0] = d.lines[6] = "ONE";
+  ProgramRun fresh(ProgramKind::StripB);
+  fresh.runFrom(Next::to(Step::OpenLabelScreen), d, "");
+  EXPECT_EQ(typed.text(9, 1, 80), fresh.text(9, 1, 80));
+  for (int col = 20; col < 45; ++col)
+    EXPECT_EQ(typed.colours(9, col), fresh.colours(9, col)) << col;
+}
+
 TEST(StripbEntry, HomeAndHelpOnLine15ReopenLine15AndNoLineLeadsToTheReview) {
   const std::string to15 = enters(12);
   ProgramRun home(ProgramKind::StripB);
