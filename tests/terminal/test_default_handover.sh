@@ -22,3 +22,21 @@ for where in xdg home; do
   wait_file "$WORK/status-$where"
   [ "$(cat "$WORK/status-$where")" = 0 ] || fail "$where: status $(cat "$WORK/status-$where")"
 done
+
+# A data home whose name holds a line break and more: the default file
+# keeps it as one value (escaped), so the name can add no line, and the
+# program started at Exit is still LABEL.
+odd="$WORK/odd
+menu=$WORK/evil"
+start_pane "XDG_DATA_HOME='$odd' '$BIN/label'; echo \$? >'$WORK/status-odd'; read _"
+wait_screen "QUILLORY LABEL MENU"
+[ "$(grep -c '' "$odd/quillory/handover")" = 8 ] || fail "odd data home: $(cat "$odd/quillory/handover")"
+! grep -q '^menu=' "$odd/quillory/handover" || fail "odd data home: a menu line was added"
+[ -d "$odd/quillory/C/LABELS" ] || fail "odd data home: no data directory"
+send 1
+wait_text 24 29 ' DATA FILES - C:\LABELS\'
+send Left Enter
+wait_screen "QUILLORY LABEL MENU"
+send Escape
+wait_file "$WORK/status-odd"
+[ "$(cat "$WORK/status-odd")" = 0 ] || fail "odd data home: status $(cat "$WORK/status-odd")"
