@@ -3,8 +3,9 @@
 // file: the load step reads the bytes as the program's label file, the label
 // screen shows what was loaded, the review sends it to the print step and one
 // copy is printed. Whatever the bytes, the program ends up waiting for a key;
-// a file that loads puts exactly its records into the LabelDesign, and those
-// records saved and read again come back the same.
+// a file that loads puts exactly its records into the LabelDesign, none
+// longer than a record may be, and those records saved and read again come
+// back the same.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       face.t.files.readRecords(face.where, fileName, profile.records.size(), records) == 0;
   if (readable) {
     FUZZ_CHECK(records.size() == profile.records.size());
+    for (const std::string& r : records) FUZZ_CHECK(r.size() <= LabelStore::MaxRecordSize);
     std::vector<std::string> again;
     FUZZ_CHECK(face.t.files.writeRecords(face.where, "ROUND" + std::string(profile.fileType),
                                          records) == 0);
