@@ -49,10 +49,17 @@ std::string defaultHandoverFile() {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out << defaultHandoverText(home);
     out.close();
-    if (!out) throw FatalError("cannot write " + partial.string());
+    if (!out) {
+      fs::remove(partial, error);
+      throw FatalError("cannot write " + partial.string());
+    }
   }
   fs::rename(partial, file, error);
-  if (error) throw FatalError("cannot create " + file.string() + ": " + error.message());
+  if (error) {
+    const std::string why = error.message();
+    fs::remove(partial, error);
+    throw FatalError("cannot create " + file.string() + ": " + why);
+  }
   return file.string();
 }
 

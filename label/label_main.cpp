@@ -18,6 +18,7 @@
 #include "platform/screen_manager.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ int fail(const std::string& program, const std::string& what, int status) {
 int main(int argc, char** argv) {
   using namespace quillory;
   std::setlocale(LC_ALL, "");
+  // Making the default hand-over file under a file-size limit fails, not ends LABEL.
+  terminal_signals::ignoreFileSizeLimitSignal();
   const std::string program =
       argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "label";
   std::string handoverPath;

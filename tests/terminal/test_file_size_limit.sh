@@ -2,7 +2,8 @@
 # A save under a file-size limit (ulimit -f): the program is not ended by
 # SIGXFSZ; the save reports a full disk (61), keeps the old file and leaves
 # no new file behind; the program goes on and leaves the terminal in its
-# normal mode.
+# normal mode. LABEL under such a limit cannot make its default hand-over
+# file and says so.
 . "$(dirname "$0")/lib.sh"
 
 make_handover
@@ -26,3 +27,11 @@ wait_file "$WORK/stty"
 [ "$(cat "$WORK/status")" = 0 ] || fail "status $(cat "$WORK/status") at Exit, not 0"
 tr ' ;' '\n\n' <"$WORK/stty" | grep -qx icanon || fail "terminal left in raw mode"
 [ "$(pane_format '#{alternate_on}')" = 0 ] || fail "left on the alternate screen"
+
+# LABEL making its default hand-over file under the limit: one line, status
+# 2, and no part of the file left.
+FAIL_CONTEXT="default hand-over file"
+out=$( (ulimit -f 0; XDG_DATA_HOME="$WORK/limited" exec "$BIN/label" </dev/null 2>&1 >/dev/null); echo "status $?")
+[ "${out##*$'\n'}" = "status 2" ] || fail "LABEL: $out"
+[ "$(printf '%s\n' "$out" | wc -l)" = 2 ] || fail "LABEL should say one line: $out"
+[ -z "$(ls -A "$WORK/limited/quillory" | grep -v -x C)" ] || fail "left: $(ls -A "$WORK/limited/quillory")"
