@@ -109,9 +109,9 @@ TEST_F(PosixLabelStoreTest, ResolvesDirectoryAndFileIgnoringCaseAndReplacesInPla
 }
 
 TEST_F(PosixLabelStoreTest, NamesWithHighCodesAppearOnTheHostAsUtf8) {
-  ASSERT_EQ(store.writeRecords(where, "\x90t\x82.LB3", {"A"}), 0);  // ÉTé
-  EXPECT_TRUE(fs::exists(labels() / "\xc3\x89T\xc3\xa9.LB3"));
-  EXPECT_EQ(listed(".LB3"), std::vector<std::string>{"\x90T\x82.LB3"});
+  ASSERT_EQ(store.writeRecords(where, "\x90t\xe1.LB3", {"A"}), 0);  // ÉTß
+  EXPECT_TRUE(fs::exists(labels() / "\xc3\x89T\xc3\x9f.LB3"));
+  EXPECT_EQ(listed(".LB3"), std::vector<std::string>{"\x90T\xe1.LB3"});
 }
 
 // The letters of code page 437 with both cases are made capitals as A to Z
