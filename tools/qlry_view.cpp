@@ -1,7 +1,7 @@
 // qlry-view: shows stored screens of the screen library, for the people who
 // draw and review them.
 //
-//   qlry-view [--text] [--library FILE] NAME...
+//   qlry-view [--text] [--library FILE] NAME...   (also --help, --version)
 //
 // Each named screen is shown in the terminal, in its colours, until a key is
 // pressed; with --text it is printed as 25 lines of plain UTF-8 text instead.
@@ -17,6 +17,7 @@
 #include "platform/fatal_error.h"
 #include "platform/screen_library.h"
 #include "platform/screen_model.h"
+#include "platform/terminal/program_host.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace {
@@ -41,39 +42,65 @@ void printText(const StoredScreen& s) {
   for (int r = 0; r < ScreenModel::Rows; ++r) std::cout << rowText(s, r) << '\n';
 }
 
-int usage() {
-  std::cerr << "usage: qlry-view [--text] [--library FILE] NAME...\n";
-  return 2;
-}
+constexpr quillory::CommandHelp kHelp{
+    .name = "qlry-view",
+    .synopsis = "[--text] [--library FILE] NAME...",
+    .text = R"(Show the stored screens NAME... of the screen library, each in its colours
+until a key is pressed.
+
+      --text          print each screen as 25 lines of UTF-8 text instead
+      --library FILE  read the screen library FILE instead of the installed
+                      one (../share/quillory/QLRY.screens beside the program)
+      --help          display this help and exit
+      --version       output version information and exit
+
+Exit status: 0 shown; 1 wrong use; 2 the library cannot be read or has no
+screen of a name given.
+
+Full documentation: man qlry-view
+)",
+};
+
+constexpr int kBadLibrary = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // the glyphs the terminal can show depend on it
+  const std::string program = quillory::commandName(argc, argv, kHelp.name);
   bool text = false;
   std::filesystem::path library = defaultLibrary(argv[0]);
   std::vector<std::string> names;
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--text") {
+    const std::string a = argv[i];
+    if (!options || a.size() < 2 || a[0] != '-') {
+      names.push_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else if (a == "--help") {
+      return quillory::answerHelp(program, kHelp);
+    } else if (a == "--version") {
+      return quillory::answerVersion(program);
+    } else if (a == "--text") {
       text = true;
     } else if (a == "--library") {
-      if (++i == argc) return usage();
+      if (++i == argc) return quillory::answerWrongUse(program, "--library needs a FILE", kHelp);
       library = argv[i];
-    } else if (!a.empty() && a[0] == '-') {
-      return usage();
+    } else if (a.starts_with("--library=")) {
+      library = a.substr(a.find('=') + 1);
     } else {
-      names.push_back(a);
+      return quillory::answerWrongUse(program, "unknown option '" + a + "'", kHelp);
     }
   }
-  if (names.empty()) return usage();
+  if (names.empty()) return quillory::answerWrongUse(program, "no screen NAME given", kHelp);
 
   try {
     quillory::ScreenLibrary lib = quillory::loadScreenLibrary(library);
     for (const auto& name : names)
       if (!lib.find(name)) {
-        std::cerr << "qlry-view: " << library.string() << " has no screen " << name << '\n';
-        return 1;
+        std::cerr << program << ": " << library.string() << " has no screen " << name << '\n';
+        return kBadLibrary;
       }
     if (text) {
       for (const auto& name : names) printText(*lib.find(name));
@@ -88,8 +115,8 @@ int main(int argc, char** argv) {
     }
     session.restore();
   } catch (const quillory::FatalError& e) {
-    std::cerr << "qlry-view: " << e.what() << '\n';
-    return 1;
+    std::cerr << program << ": " << e.what() << '\n';
+    return kBadLibrary;
   }
   return 0;
 }

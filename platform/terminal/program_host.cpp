@@ -1,7 +1,8 @@
-// Hosting a label program on the real terminal: the hand-over file, the
-// screen with its library beside the executable, the terminal session, the
-// label files, the printer and the exec hand-over at Exit; and every way
-// out turned into the exit status, with the terminal back in its normal mode.
+// Hosting a program of the suite on the real terminal: the command line,
+// the hand-over file, the screen with its library beside the executable,
+// the terminal session, and for a label program the label files, the
+// printer and the exec hand-over at Exit; every way out turned into the
+// exit status, with the terminal back in its normal mode.
 #include "platform/terminal/program_host.h"
 
 #include <clocale>
@@ -9,8 +10,8 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "platform/console.h"
 #include "platform/fatal_error.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
@@ -19,78 +20,178 @@
 #include "platform/screen_manager.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_signals.h"
 
 namespace quillory {
 namespace {
-
-constexpr int kHandOverFailedStatus = 1;
-constexpr int kFatalStatus = 2;
 
 int fail(const std::string& program, const std::string& what, int status) {
   std::fprintf(stderr, "%s: %s\n", program.c_str(), what.c_str());
   return status;
 }
 
+void printUsageLine(std::FILE* to, const std::string& name, const CommandHelp& help) {
+  std::fprintf(to, "Usage: %s %.*s\n", name.c_str(), static_cast<int>(help.synopsis.size()),
+               help.synopsis.data());
+}
+
+// Status 0 once an answer is all on standard output (a full disk or a
+// closed pipe is a failure, as with any GNU program).
+int answered(const std::string& name) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return fail(name, "write error on standard output", kStatusWrongUse);
+}
+
+// The parts every program on the terminal draws and reads with.
+using TerminalBody = std::function<int(Console&, TerminalSession&)>;
+
+// Runs `body` with the screen and the terminal session; whatever ends it,
+// the terminal is restored (a body that leaves a screen standing restores
+// it itself) and an exception becomes one line and its status.
+int runOnTerminal(const std::string& program, const TerminalBody& body) {
+  try {
+    ScreenModel screen;
+    ScreenManager manager(screen, shareDir());
+    Console console(screen, manager);
+    TerminalSession terminal(screen);
+    try {
+      int status = body(console, terminal);
+      terminal.restore();
+      return status;
+    } catch (...) {
+      terminal.restore();
+      throw;
+    }
+  } catch (const HandOverFailed& e) {
+    return fail(program, e.what(), kStatusWrongUse);
+  } catch (const FatalError& e) {
+    return fail(program, e.what(), kStatusFatal);
+  } catch (const std::exception& e) {
+    return fail(program, std::string("internal error: ") + e.what(), kStatusFatal);
+  } catch (...) {
+    return fail(program, "internal error", kStatusFatal);
+  }
+}
+
+// Reads the hand-over file into `file`; on failure one line and its status.
+std::optional<int> readHandover(const std::string& program, const std::string& path,
+                                HandoverFile& file) {
+  try {
+    file = readHandoverFile(path);
+  } catch (const HandoverError& e) {
+    return fail(program, e.what(), kStatusFatal);
+  } catch (const FatalError& e) {
+    return fail(program, e.what(), kStatusFatal);
+  }
+  return std::nullopt;
+}
+
 // MENU HANDOVER_FILE: the file's menu line, or LABEL beside this program.
 std::vector<std::string> menuCommand(const HandoverFile& file, const std::string& handoverPath) {
   std::vector<std::string> argv{file.menu ? *file.menu : (executableDir() / "label").string()};
-  if (!handoverPath.empty()) argv.push_back(handoverPath);
+  if (!handoverPath.empty()) argv.push_back(asOperand(handoverPath));
   return argv;
-}
-
-int runHosted(const std::string& program, const HandoverFile& file, const std::string& handoverPath,
-              const ProgramBody& body) {
-  ScreenModel screen;
-  ScreenManager manager(screen, shareDir());
-  Console console(screen, manager);
-  TerminalSession terminal(screen);
-  PosixLabelStore store(file.mounts);
-  PosixPrinter printer(file.devices);
-  ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] { terminal.restore(); });
-  Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
-  try {
-    int status = body(platform, file.block);
-    // Without a hand-over the program has shown its refusal notice, which
-    // stays on the screen after the end.
-    if (file.block.menuMark().empty()) {
-      terminal.restoreLeavingScreen();
-    } else {
-      terminal.restore();
-    }
-    return status;
-  } catch (const HandOverFailed& e) {
-    terminal.restore();
-    return fail(program, e.what(), kHandOverFailedStatus);
-  } catch (const FatalError& e) {
-    terminal.restore();
-    return fail(program, e.what(), kFatalStatus);
-  } catch (const std::exception& e) {
-    terminal.restore();
-    return fail(program, std::string("internal error: ") + e.what(), kFatalStatus);
-  } catch (...) {
-    terminal.restore();
-    return fail(program, "internal error", kFatalStatus);
-  }
 }
 
 }  // namespace
 
-int hostLabelProgram(int argc, char** argv, const ProgramBody& body) {
+std::string commandName(int argc, char** argv, std::string_view fallback) {
+  std::string name;
+  if (argc > 0 && argv[0]) name = std::filesystem::path(argv[0]).filename().string();
+  return name.empty() ? std::string(fallback) : name;
+}
+
+int answerHelp(const std::string& name, const CommandHelp& help) {
+  printUsageLine(stdout, name, help);
+  std::fwrite(help.text.data(), 1, help.text.size(), stdout);
+  return answered(name);
+}
+
+int answerVersion(const std::string& name) {
+  std::printf("%s %s\n", name.c_str(), QUILLORY_VERSION);
+  return answered(name);
+}
+
+int answerWrongUse(const std::string& name, const std::string& what, const CommandHelp& help) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
+  printUsageLine(stderr, name, help);
+  return kStatusWrongUse;
+}
+
+CommandLine readCommandLine(int argc, char** argv, const CommandHelp& help) {
+  CommandLine line{commandName(argc, argv, help.name), std::nullopt, std::nullopt};
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--help") {
+      line.exitStatus = answerHelp(line.name, help);
+      return line;
+    } else if (options && arg == "--version") {
+      line.exitStatus = answerVersion(line.name);
+      return line;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      line.exitStatus = answerWrongUse(line.name, "unknown option '" + arg + "'", help);
+      return line;
+    } else if (line.operand) {
+      line.exitStatus = answerWrongUse(line.name, "extra operand '" + arg + "'", help);
+      return line;
+    } else {
+      line.operand = arg;
+    }
+  }
+  return line;
+}
+
+std::string asOperand(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
+int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const ProgramBody& body) {
   std::setlocale(LC_ALL, "");
-  const std::string program =
-      argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "label program";
-  const std::string handoverPath = argc > 1 ? argv[1] : "";
+  const CommandLine line = readCommandLine(argc, argv, help);
+  if (line.exitStatus) return *line.exitStatus;
+  const std::string handoverPath = line.operand.value_or("");
   HandoverFile file;
+  if (!handoverPath.empty())
+    if (auto status = readHandover(line.name, handoverPath, file)) return *status;
+
+  return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
+    PosixLabelStore store(file.mounts);
+    PosixPrinter printer(file.devices);
+    ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] { terminal.restore(); });
+    Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
+    int status = body(platform, file.block);
+    // Without a hand-over the program has shown its refusal notice, which
+    // stays on the screen after the end.
+    if (file.block.menuMark().empty()) terminal.restoreLeavingScreen();
+    return status;
+  });
+}
+
+int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
+                    const DefaultHandover& defaultHandover, const MenuBody& body) {
+  std::setlocale(LC_ALL, "");
+  const CommandLine line = readCommandLine(argc, argv, help);
+  if (line.exitStatus) return *line.exitStatus;
+  // Making the default hand-over file under a file-size limit fails, not ends the menu.
+  terminal_signals::ignoreFileSizeLimitSignal();
+  std::string handoverPath;
   try {
-    if (!handoverPath.empty()) file = readHandoverFile(handoverPath);
-  } catch (const HandoverError& e) {
-    return fail(program, e.what(), kFatalStatus);
-  }
-  try {
-    return runHosted(program, file, handoverPath, body);
+    handoverPath = line.operand ? *line.operand : defaultHandover();
   } catch (const FatalError& e) {
-    return fail(program, e.what(), kFatalStatus);
+    return fail(line.name, e.what(), kStatusFatal);
   }
+  HandoverFile file;
+  if (auto status = readHandover(line.name, handoverPath, file)) return *status;
+
+  return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
+    const std::optional<std::string> program = body(console, terminal, file.block);
+    terminal.restore();
+    if (!program) return 0;
+    execProgram({(executableDir() / *program).string(), asOperand(handoverPath)});
+  });
 }
 
 }  // namespace quillory
