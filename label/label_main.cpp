@@ -27,7 +27,7 @@ data directory LABELS and the printer LPT1 printing to a file.
       --version  output version information and exit
 
 Exit status: 0 after Q; 1 wrong use, or the label program could not be
-started; 2 a bad hand-over file, a missing screen library or no terminal.
+started; 2 a bad hand-over file, or no terminal.
 
 The hand-over file, drives and printer targets: man label
 )",
