@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN := build-asan
 
-.PHONY: all run test test-fast bench fuzz clean deps
+.PHONY: all run test test-fast bench fuzz deb clean deps
 
 all: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -40,5 +40,15 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@tools/run-fuzzers build-fuzz 600
 
+# The Debian package, left in the top directory: sudo apt install ./quillory_*.deb
+deb:
+	@tools/check-deps deb
+	@$(MAKE) --no-print-directory all
+	@rm -rf $(BUILD)/deb
+	@cd $(BUILD) && cpack -G DEB -B deb >/dev/null
+	@rm -f quillory_*.deb
+	@cp $(BUILD)/deb/quillory_*.deb .
+	@echo "built $$(ls quillory_*.deb)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN) build-fuzz
+	rm -rf $(BUILD) $(ASAN) build-fuzz quillory_*.deb
