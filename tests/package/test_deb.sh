@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack builds it from the build tree;
+# its control fields name the maintainer, the section and every library the
+# programs link; its files are the commands in /usr/bin, the screen library
+# in /usr/share/quillory and a man page for every command. Unpacked into a
+# temporary root, the programs run from there: each finds its screen library
+# from its own directory (also through a symbolic link, and not without it),
+# label starts the label programs beside it and they start it again, and
+# every man page renders without a warning.
+#
+#   test_deb.sh BUILD_DIR VERSION MAN_DIR
+BUILD=$(cd "${1:?usage: $0 BUILD_DIR VERSION MAN_DIR}" && pwd)
+VERSION=${2:?}
+MAN=$(cd "${3:?}" && pwd)
+. "$(dirname "$0")/../terminal/lib.sh" "$BUILD/bin"
+
+for tool in dpkg-deb dpkg cpack man; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (Debian packages dpkg, cmake, man-db)"
+done
+
+# Built into the test's own directory: the build tree's packages stay as they are.
+(cd "$BUILD" && cpack -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1) ||
+  { cat "$WORK/cpack.log" >&2; fail "cpack -G DEB failed"; }
+debs=("$WORK"/pkg/*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+DEB=${debs[0]}
+[ "$(basename "$DEB")" = "quillory_${VERSION}_$(dpkg --print-architecture).deb" ] ||
+  fail "package file $(basename "$DEB")"
+
+# Control fields.
+field() { dpkg-deb -f "$DEB" "$1"; }
+[ "$(field Package)" = quillory ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$VERSION" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+field Maintainer | grep -qE '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Section)" ] || fail "no Section"
+[ -n "$(field Description)" ] || fail "no Description"
+
+# The file list: what must be there, and nothing outside these places.
+dpkg-deb -c "$DEB" | awk '{ print $6 ($7 == "->" ? " -> " $8 : "") }' | sed 's|^\./||' >"$WORK/list"
+has() { grep -qxF -- "$1" "$WORK/list" || fail "the package lacks $1"; }
+for p in label stripa stripb stripc qlry-view; do has "usr/bin/$p"; done
+has "usr/bin/qlry -> label"
+has "usr/bin/qlryx -> label"
+has usr/share/quillory/QLRY.screens
+for page in "$MAN"/*.1; do has "usr/share/man/man1/$(basename "$page")"; done
+has "usr/share/man/man1/qlry.1 -> label.1"
+has "usr/share/man/man1/qlryx.1 -> label.1"
+stray=$(grep -vE '^usr/($|bin/|share/$|share/(quillory|man|man/man1|doc|doc/quillory)/)' "$WORK/list" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share/{quillory,man/man1,doc/quillory}: $stray"
+
+dpkg-deb -x "$DEB" "$WORK/root"
+ROOT=$WORK/root
+for exe in "$ROOT"/usr/bin/*; do
+  name=$(basename "$exe")
+  [ -f "$ROOT/usr/share/man/man1/$name.1" ] || fail "/usr/bin/$name has no man page"
+done
+
+# Depends names the package of every library the programs need.
+depends=$(field Depends)
+owner() { # the package that holds library file $1
+  local path
+  for path in "$1" "/usr$1" "$(readlink -f "$1")"; do
+    dpkg -S "$path" 2>/dev/null | sed -n '1s/[:,].*//p' | grep . && return 0
+  done
+  return 1
+}
+for exe in "$ROOT"/usr/bin/*; do
+  [ -L "$exe" ] && continue
+  ldd "$exe" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r lib; do
+    pkg=$(owner "$lib") || { echo "FAIL: no package holds $lib" >&2; exit 1; }
+    case ", $depends" in
+      *[,\|]" $pkg"[\ ,]* | *[,\|]" $pkg") ;;
+      *) echo "FAIL: Depends ($depends) lacks $pkg, which holds $lib for $(basename "$exe")" >&2; exit 1 ;;
+    esac
+  done || fail "Depends incomplete"
+done
+
+# Unpacked programs, without a terminal.
+"$ROOT/usr/bin/label" --help >"$WORK/out" </dev/null || fail "unpacked label --help: status $?"
+head -n1 "$WORK/out" | grep -q '^Usage: label ' || fail "unpacked label --help: $(head -n1 "$WORK/out")"
+"$ROOT/usr/bin/qlry-view" --text 10FORMAT >"$WORK/out" 2>&1 || fail "unpacked qlry-view: $(cat "$WORK/out")"
+grep -qF 'S  T  R  I  P  A' "$WORK/out" || fail "unpacked qlry-view: not STRIPA's menu bar"
+mkdir -p "$WORK/elsewhere" "$WORK/bare/bin"
+ln -s "$ROOT/usr/bin/qlry-view" "$WORK/elsewhere/qlry-view"
+"$WORK/elsewhere/qlry-view" --text 35FORMAT >"$WORK/out" 2>&1 || fail "qlry-view through a link: $(cat "$WORK/out")"
+grep -qF 'S  T  R  I  P  B' "$WORK/out" || fail "qlry-view through a link: not STRIPB's menu bar"
+cp "$ROOT/usr/bin/qlry-view" "$WORK/bare/bin/"
+"$WORK/bare/bin/qlry-view" --text 10FORMAT >/dev/null 2>"$WORK/err" && fail "qlry-view without a library beside it: status 0"
+grep -qF "$WORK/bare/" "$WORK/err" || fail "qlry-view without a library: $(cat "$WORK/err")"
+
+# The unpacked suite on a terminal: label, each label program from its menu
+# (with the stored screens of the unpacked library), and back to label,
+# which no menu line names: it is the one beside the label program.
+mkdir -p "$WORK/C/LABELS"
+printf '0=C\n1=1\n3=LABELS\n6=LPT1\n7=PRINTER 1\n15=:\nmount C=%s\ndevice LPT1=%s\n' \
+  "$WORK/C" "$WORK/PRINTER.PRN" >"$WORK/handover"
+start_pane "'$ROOT/usr/bin/label' '$WORK/handover'; echo \$? >'$WORK/status'; read _"
+for row in "1 S  T  R  I  P  A" "2 S  T  R  I  P  B" "3 S  T  R  I  P  C"; do
+  read -r key title <<<"$row"
+  FAIL_CONTEXT="key $key"
+  wait_screen "QUILLORY LABEL MENU"
+  send "$key"
+  wait_screen "$title"
+  wait_text 24 29 ' DATA FILES - C:\LABELS\'
+  send Left
+  wait_until "EXIT T0 MENU highlighted" is_highlighted 12 "EXIT T0 MENU"
+  send Enter
+done
+FAIL_CONTEXT=''
+wait_screen "QUILLORY LABEL MENU"
+send q
+wait_file "$WORK/status"
+[ "$(cat "$WORK/status")" = 0 ] || fail "unpacked label ended with status $(cat "$WORK/status")"
+
+# Every installed page, as man shows it: no warning, the usual sections, a
+# NAME line that whatis can read and that names the page's command, and man
+# finds it by name in the unpacked tree.
+sections="NAME SYNOPSIS DESCRIPTION OPTIONS FILES EXIT.STATUS EXAMPLES SEE.ALSO"
+for page in "$ROOT"/usr/share/man/man1/*.1; do
+  name=$(basename "$page" .1)
+  FAIL_CONTEXT="$name(1)"
+  MANWIDTH=80 man --warnings=w -l "$page" >"$WORK/out" 2>"$WORK/err" || fail "man -l: status $?"
+  [ ! -s "$WORK/err" ] || fail "man -l: $(cat "$WORK/err")"
+  for s in $sections; do grep -qE "^$s\$" "$WORK/out" || fail "no section ${s/./ }"; done
+  if command -v lexgrog >/dev/null; then
+    lexgrog "$page" | grep -qF "\"$name - " || fail "NAME line does not name $name: $(lexgrog "$page")"
+  fi
+  MANWIDTH=80 man -M "$ROOT/usr/share/man" "$name" >"$WORK/byname" 2>&1 || fail "man $name: $(cat "$WORK/byname")"
+  cmp -s "$WORK/out" "$WORK/byname" || fail "man $name shows another page than man -l"
+done
+FAIL_CONTEXT=''
+
+# label(1) and stripa(1) hold the same text on the hand-over file, drives and
+# printer targets.
+shared() { sed -n '/^\.\\" ---- The hand-over file/,/^\.\\" ---- end of the shared text/p' "$1"; }
+[ -n "$(shared "$MAN/label.1")" ] || fail "label.1 has no shared hand-over text"
+diff <(shared "$MAN/label.1") <(shared "$MAN/stripa.1") >&2 ||
+  fail "label.1 and stripa.1 differ in the hand-over file, drives and printer targets"
