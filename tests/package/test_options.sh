@@ -69,7 +69,10 @@ for name in $commands; do
     run "$cmd" "$wrong"
     [ "$status" = 1 ] || fail "$name $wrong: status $status, not 1"
     [ -z "$out" ] || fail "$name $wrong: wrote to standard output: $out"
-    head -n1 "$WORK/err" | grep -qF -- "$wrong" || fail "$name $wrong: first line does not name the option: $err"
+    # Named without its dashes, as getopt names a short one ("invalid option -- 'Z'").
+    named=${wrong#-}
+    named=${named#-}
+    head -n1 "$WORK/err" | grep -qF -- "$named" || fail "$name $wrong: first line does not name the option: $err"
     grep -qiE "^usage: $name " "$WORK/err" || fail "$name $wrong: no usage on standard error: $err"
   done
 done
@@ -109,6 +112,13 @@ END
 run "$BIN/qlry-view" --text "--library=$BIN/../share/quillory/QLRY.screens" -- 10FORMAT
 [ "$status" = 0 ] || fail "qlry-view --library=FILE: status $status ($err)"
 grep -qF 'S  T  R  I  P  A' "$WORK/out" || fail "qlry-view --text 10FORMAT: not STRIPA's menu bar"
+
+# Answering touches nothing: label makes no default hand-over file for it.
+mkdir -p "$WORK/home"
+for option in --help --version --no-such-option; do
+  HOME=$WORK/home XDG_DATA_HOME='' "$BIN/label" "$option" >/dev/null 2>&1 </dev/null
+  [ -z "$(ls -A "$WORK/home")" ] || fail "label $option made files: $(find "$WORK/home")"
+done
 
 # An answer that cannot be written is a failure, as in any GNU program.
 for name in $hosted; do
