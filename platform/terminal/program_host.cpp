@@ -63,7 +63,7 @@ int runOnTerminal(const std::string& program, const TerminalBody& body) {
       throw;
     }
   } catch (const HandOverFailed& e) {
-    return fail(program, e.what(), kStatusWrongUse);
+    return fail(program, e.what(), kStatusHandOverFailed);
   } catch (const FatalError& e) {
     return fail(program, e.what(), kStatusFatal);
   } catch (const std::exception& e) {

@@ -22,8 +22,9 @@
 namespace quillory {
 
 // Exit statuses shared by the commands.
-constexpr int kStatusWrongUse = 1;  // also: the program to hand over to did not start
-constexpr int kStatusFatal = 2;     // a bad hand-over file, an installation fault
+constexpr int kStatusWrongUse = 1;        // an unknown option, an extra operand
+constexpr int kStatusHandOverFailed = 1;  // the program to hand over to did not start
+constexpr int kStatusFatal = 2;           // a bad hand-over file, an installation fault
 
 // How a command introduces itself in --help and in the answer to wrong use.
 struct CommandHelp {
