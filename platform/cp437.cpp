@@ -95,7 +95,7 @@ std::string utf8(char32_t c) {
 std::string toUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) out += utf8(toUnicode(b));
+  for (char b : bytes) out += utf8(toUnicode(static_cast<unsigned char>(b)));
   return out;
 }
 
@@ -105,7 +105,7 @@ std::optional<std::string> fromUtf8(std::string_view text) {
   while (i < text.size()) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     char32_t c;
-    int extra;
+    std::size_t extra;
     if (b < 0x80) {
       c = b;
       extra = 0;
@@ -121,7 +121,7 @@ std::optional<std::string> fromUtf8(std::string_view text) {
     } else {
       return std::nullopt;
     }
-    for (int k = 1; k <= extra; ++k) {
+    for (std::size_t k = 1; k <= extra; ++k) {
       if (i + k >= text.size()) return std::nullopt;
       unsigned char cont = static_cast<unsigned char>(text[i + k]);
       if ((cont & 0xC0) != 0x80) return std::nullopt;

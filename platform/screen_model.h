@@ -32,7 +32,9 @@ class ScreenModel {
   ScreenModel();
 
   // Rows and columns count from 1 at the top left.
-  const Cell& cell(int row, int col) const { return grid_[row - 1][col - 1]; }
+  const Cell& cell(int row, int col) const {
+    return grid_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+  }
   void setCell(int row, int col, Cell c);
   const Grid& grid() const { return grid_; }
   void setGrid(const Grid& g);

@@ -34,10 +34,15 @@ const StoredScreen& screen(const std::string& name) {
   return *s;
 }
 
+// The cell at row, col, counted from 1.
+const Cell& cellAt(const StoredScreen& s, int row, int col) {
+  return s.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+}
+
 // The characters of `count` cells from row, col (counted from 1), as UTF-8.
 std::string text(const StoredScreen& s, int row, int col, int count) {
   std::string bytes;
-  for (int c = col; c < col + count; ++c) bytes += static_cast<char>(s.cells[row - 1][c - 1].ch);
+  for (int c = col; c < col + count; ++c) bytes += static_cast<char>(cellAt(s, row, c).ch);
   return cp437::toUtf8(bytes);
 }
 
@@ -48,7 +53,7 @@ std::string allText(const StoredScreen& s, int r1 = 1, int c1 = 1, int r2 = 25, 
 }
 
 Colours at(const StoredScreen& s, int row, int col) {
-  return s.cells[row - 1][col - 1].colours;
+  return cellAt(s, row, col).colours;
 }
 
 // Every command string the three programs send: the shared ones and each
@@ -214,7 +219,7 @@ TEST(ScreenPictures, CellsTheProgramsWriteStayBlank) {
     for (int r = a.r1; r <= a.r2; ++r)
       for (int c = a.c1; c <= a.c2; ++c) {
         SCOPED_TRACE("row " + std::to_string(r) + ", column " + std::to_string(c));
-        EXPECT_EQ(s.cells[r - 1][c - 1].ch, ' ');
+        EXPECT_EQ(cellAt(s, r, c).ch, ' ');
         EXPECT_EQ(at(s, r, c).bg, a.bg);
         if (a.fg >= 0) {
           EXPECT_EQ(at(s, r, c).fg, a.fg);
@@ -306,8 +311,9 @@ TEST(ScreenPictures, FileScreensDifferOnlyInProgramAndFileType) {
       EXPECT_EQ(normalised(other, program, type), normalised(a, "STRIPA", "LB1"));
       EXPECT_NE(allText(other).find(program), std::string::npos);
       EXPECT_NE(allText(other).find(type), std::string::npos);
-      for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) EXPECT_EQ(other.cells[r][c].colours, a.cells[r][c].colours);
+      for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c)
+          EXPECT_EQ(cellAt(other, r, c).colours, cellAt(a, r, c).colours);
     }
   }
 }
