@@ -48,7 +48,7 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
       {"ABCDEFG{BS}X{Enter}", E, "ABCDEX", "ABCDEX", 1},
       {"{Tab}{c:1}{c:10}{c:0}A{Enter}", E, "A", "A.....", 4},
       {"{c:127}{c:128}{c:255}{Enter}", E, "\x7F\x80\xFF", "\x7F\x80\xFF...", 0},
-      {"{F1}{Up}{Down}{Left}{Right}{s:73}A{Enter}", E, "A", "A.....", 6},
+      {"{F1}{Up}{Down}{Left}{Right}{PgUp}A{Enter}", E, "A", "A.....", 6},
       {"XY{Esc}", FieldEnd::MenuKey, "", "XY....", 0},
   };
   for (auto& c : cases) {
