@@ -1,7 +1,8 @@
 // Program entry, the refusal notice, the menu bar and the hand-over at Exit.
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory::testing {
@@ -31,7 +32,8 @@ TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Refusal,
-                         ::testing::Values(RefusalCase{ProgramKind::StripA, 18}, RefusalCase{ProgramKind::StripB, 15},
+                         ::testing::Values(RefusalCase{ProgramKind::StripA, 18},
+                                           RefusalCase{ProgramKind::StripB, 15},
                                            RefusalCase{ProgramKind::StripC, 18}));
 
 TEST(Startup, AnyNonEmptyMenuMarkRunsAndLoadsTheLibraryFirst) {
@@ -121,7 +123,18 @@ TEST(MenuBar, ArrowsMoveTheHighlightAndOtherKeysAreIgnored) {
 
 TEST(MenuBar, ExitShowsTheLeavingBoxAndStartsTheMenuProgram) {
   ProgramRun r;
+  std::vector<std::string> shownAtStart;
+  r.t.launcher.onStart = [&] {
+    for (int row = 10; row <= 13; ++row) shownAtStart.push_back(r.text(row, 25, 32));
+  };
   r.run("{Left}{Enter}");
+  EXPECT_EQ(shownAtStart, (std::vector<std::string>{
+                              "\xC9" + std::string(30, '\xCD') + "\xBB",
+                              "\xBA  BACK TO THE QUILLORY MENU   \xBA",
+                              "\xBA   ONE MOMENT, PLEASE . . .   \xBA",
+                              "\xC8" + std::string(30, '\xCD') + "\xBC",
+                          }))
+      << "the box stands on the screen when the menu program starts";
   EXPECT_FALSE(r.scriptEnded);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.t.launcher.starts, 1);
@@ -148,7 +161,8 @@ TEST(MenuBar, DownOnTheFirstItemStartsANewLabelLikeEnter) {
 TEST(MenuBar, RoundTripsKeepTheStackFlat) {
   ProgramRun r;
   std::string keys;
-  for (int i = 0; i < 100000; ++i) keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
+  for (int i = 0; i < 100000; ++i)
+    keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
   r.t.keyboard.type(keys);
   r.t.console.setCommandObserver(nullptr);
   pthread_attr_t attr;

@@ -83,6 +83,15 @@ std::optional<std::string> stringCapability(const std::string& name) {
   return std::string(value);
 }
 
+// Whether the common forms read `bytes` as the plain key `plain`.
+bool isPlainKeyForm(const std::string& bytes, std::uint8_t plain) {
+  KeyDecoder decoder;
+  decoder.feed(bytes, 0);
+  decoder.expire(decoder.deadline().value_or(0));
+  auto key = decoder.take();
+  return key == Key::scan(plain) && !decoder.hasKey();
+}
+
 void addEntry(std::vector<KeySequence>& out, const std::string& bytes, Key key) {
   bool backspace = key == Key::character(keys::Backspace);
   if (bytes.size() == 1 && !backspace) return;
@@ -101,8 +110,11 @@ std::vector<KeySequence> terminfoKeySequences() {
       const bool alt = modifier == 3 || modifier == 4 || modifier == 7;
       const bool ctrl = modifier >= 5;
       const std::uint8_t code = alt ? cap.alt : ctrl ? cap.ctrl : cap.plain;
-      if (auto bytes = stringCapability(cap.name + std::to_string(modifier)))
-        addEntry(out, *bytes, Key::scan(code));
+      auto bytes = stringCapability(cap.name + std::to_string(modifier));
+      // Some entries give a modified key the bytes that the plain key sends
+      // in the terminal's other cursor mode (rxvt's Ctrl-Shift-Down is
+      // ESC O B); those stay the plain key.
+      if (bytes && !isPlainKeyForm(*bytes, cap.plain)) addEntry(out, *bytes, Key::scan(code));
     }
   }
   return out;
