@@ -1,8 +1,7 @@
 // Program entry, the refusal notice, the menu bar and the hand-over at Exit.
-#include "core/startup.h"
-
 #include <gtest/gtest.h>
 
+#include "core/startup.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory::testing {
@@ -32,8 +31,7 @@ TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Refusal,
-                         ::testing::Values(RefusalCase{ProgramKind::StripA, 18},
-                                           RefusalCase{ProgramKind::StripB, 15},
+                         ::testing::Values(RefusalCase{ProgramKind::StripA, 18}, RefusalCase{ProgramKind::StripB, 15},
                                            RefusalCase{ProgramKind::StripC, 18}));
 
 TEST(Startup, AnyNonEmptyMenuMarkRunsAndLoadsTheLibraryFirst) {
@@ -161,8 +159,7 @@ TEST(MenuBar, DownOnTheFirstItemStartsANewLabelLikeEnter) {
 TEST(MenuBar, RoundTripsKeepTheStackFlat) {
   ProgramRun r;
   std::string keys;
-  for (int i = 0; i < 100000; ++i)
-    keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
+  for (int i = 0; i < 100000; ++i) keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
   r.t.keyboard.type(keys);
   r.t.console.setCommandObserver(nullptr);
   pthread_attr_t attr;
