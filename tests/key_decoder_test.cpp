@@ -43,13 +43,13 @@ Keys decodeAll(std::string_view bytes, KeyDecoder::Options options = {}) {
   return drain(d);
 }
 
+// The keys are written as the PC's scan code numbers, so that the table
+// also checks the named codes the decoder uses.
 struct Case {
   const char* what;
   std::string bytes;
   Keys keys;
 };
-
-namespace pc = scancodes;
 
 TEST(KeyDecoder, DecodesEveryForm) {
   const std::vector<Case> cases = {
@@ -76,14 +76,14 @@ TEST(KeyDecoder, DecodesEveryForm) {
        "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
        {sc(63), sc(64), sc(68), sc(133), sc(134)}},
       {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {sc(59), sc(63)}},
-      {"Shift-Tab", "\x1b[Z", {sc(pc::ShiftTab)}},
+      {"Shift-Tab", "\x1b[Z", {sc(15)}},
       {"keypad Enter", "\x1bOM", {ch(13)}},
 
       // Ctrl and Alt make keys of their own; Shift with the cursor and
       // editing keys is the plain key.
       {"Ctrl with Home End Ins Del",
        "\x1b[1;5H\x1b[1;5F\x1b[2;5~\x1b[3;5~",
-       {sc(pc::CtrlHome), sc(pc::CtrlEnd), sc(pc::CtrlIns), sc(pc::CtrlDel)}},
+       {sc(119), sc(117), sc(146), sc(147)}},
       {"Ctrl-End and Ctrl-Home in VT220 numbering",
        "\x1b[4;5~\x1b[1;5~\x1b[8;5~\x1b[7;5~",
        {sc(117), sc(119), sc(117), sc(119)}},
@@ -109,17 +109,15 @@ TEST(KeyDecoder, DecodesEveryForm) {
        {sc(135), sc(136), sc(137), sc(138), sc(139), sc(140)}},
       {"several modifiers: Alt before Ctrl before Shift",
        "\x1b[1;6F\x1b[1;7F\x1b[1;8F\x1b[1;4F\x1b[3;6~",
-       {sc(pc::CtrlEnd), sc(pc::AltEnd), sc(pc::AltEnd), sc(pc::AltEnd), sc(pc::CtrlDel)}},
-      {"Meta counts as Alt", "\x1b[1;9A\x1b[1;13F", {sc(pc::AltUp), sc(pc::AltEnd)}},
-      {"the modifier as the one parameter",
-       "\x1b[5F\x1b[2H\x1b[1A",
-       {sc(pc::CtrlEnd), sc(pc::Home), sc(pc::Up)}},
+       {sc(117), sc(159), sc(159), sc(159), sc(147)}},
+      {"Meta counts as Alt", "\x1b[1;9A\x1b[1;13F", {sc(152), sc(159)}},
+      {"the modifier as the one parameter", "\x1b[5F\x1b[2H\x1b[1A", {sc(117), sc(71), sc(72)}},
       {"SS3 with a modifier",
        "\x1bO5F\x1bO5H\x1bO2P\x1bO1;5C\x1bO3A",
-       {sc(pc::CtrlEnd), sc(pc::CtrlHome), sc(pc::ShiftF1), sc(pc::CtrlRight), sc(pc::AltUp)}},
+       {sc(117), sc(119), sc(84), sc(116), sc(152)}},
       {"sub-parameters and extra parameters are left out",
        "\x1b[1;5:1F\x1b[3;5;9~",
-       {sc(pc::CtrlEnd), sc(pc::CtrlDel)}},
+       {sc(117), sc(147)}},
       {"rxvt Shift and Ctrl with the arrows",
        "\x1b[a\x1b[d\x1bOa\x1bOb\x1bOc\x1bOd",
        {sc(72), sc(75), sc(141), sc(145), sc(116), sc(115)}},
@@ -128,7 +126,7 @@ TEST(KeyDecoder, DecodesEveryForm) {
        {sc(71), sc(117), sc(147), sc(146), sc(132), sc(94), sc(135)}},
       {"rxvt and Linux console Shift-F3 to Shift-F10",
        "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~\x1b[34^",
-       {sc(86), sc(87), sc(88), sc(89), sc(90), sc(91), sc(92), sc(93), sc(pc::CtrlF10)}},
+       {sc(86), sc(87), sc(88), sc(89), sc(90), sc(91), sc(92), sc(93), sc(103)}},
 
       // Esc followed by a letter or digit is that Alt key.
       {"Alt-H both cases", "\x1bh\x1bH", {sc(35), sc(35)}},
@@ -142,8 +140,8 @@ TEST(KeyDecoder, DecodesEveryForm) {
        "9\x1b"
        "0",
        {sc(120), sc(128), sc(129)}},
-      {"Alt-O and Alt-[ are not held for a sequence at the end", "\x1bO\x1b[", {sc(pc::AltO)}},
-      {"Alt-O followed by a key that ends no sequence", "\x1bO\r", {sc(pc::AltO), ch(13)}},
+      {"Alt-O and Alt-[ are not held for a sequence at the end", "\x1bO\x1b[", {sc(24)}},
+      {"Alt-O followed by a key that ends no sequence", "\x1bO\r", {sc(24), ch(13)}},
 
       {"UTF-8 in code page 437", "\xc3\xa9\xe2\x95\x94\xc2\xa3", {ch(130), ch(201), ch(156)}},
       {"a character code page 437 lacks",
@@ -208,7 +206,7 @@ TEST(KeyDecoder, LoneEscWaitsForItsTimeOut) {
 }
 
 TEST(KeyDecoder, UnfinishedSequencesAtTheirTimeOut) {
-  EXPECT_EQ(decodeAll("\x1bO"), Keys{sc(pc::AltO)});
+  EXPECT_EQ(decodeAll("\x1bO"), Keys{sc(24)});
   EXPECT_EQ(decodeAll("\x1b[1;5"), Keys{});
   EXPECT_EQ(decodeAll("\xe2\x95"), Keys{});
   EXPECT_EQ(decodeAll("\x1b[["), Keys{});
