@@ -140,7 +140,7 @@ TEST(KeyDecoder, DecodesEveryForm) {
        "9\x1b"
        "0",
        {sc(120), sc(128), sc(129)}},
-      {"Alt-O and Alt-[ are not held for a sequence at the end", "\x1bO\x1b[", {sc(24)}},
+      {"ESC O left alone is Alt-O, ESC [ left alone is dropped", "\x1bO\x1b[", {sc(24)}},
       {"Alt-O followed by a key that ends no sequence", "\x1bO\r", {sc(24), ch(13)}},
 
       {"UTF-8 in code page 437", "\xc3\xa9\xe2\x95\x94\xc2\xa3", {ch(130), ch(201), ch(156)}},
@@ -245,7 +245,7 @@ TEST(KeyDecoder, ArbitraryBytesNeverHangOrLoseLaterKeys) {
     for (int p = 0; p < pieces; ++p) {
       std::string bytes(random() % 12, '\0');
       for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? 0x1b : random() % 256);
-      now += random() % 40;
+      now += static_cast<std::int64_t>(random() % 40);
       d.expire(now);
       d.feed(bytes, now);
     }

@@ -3,7 +3,6 @@
 // keys, UTF-8 and plain bytes.
 #include "platform/terminal/key_decoder.h"
 
-#include <algorithm>
 #include <span>
 
 #include "platform/cp437.h"
@@ -156,13 +155,16 @@ std::optional<Key> tildeKey(int n, unsigned modifiers) {
 }
 
 // The numbers of a parameter string such as "1;5" (an empty one counts as
-// 0, sub-parameters after ":" are left out); at most three are kept.
+// 0, sub-parameters after ":" are left out); the first three are kept.
 struct Parameters {
   int values[3] = {0, 0, 0};
   int count = 0;
   bool tooLarge = false;
 
-  int last() const { return count == 0 ? 0 : values[std::min(count, 3) - 1]; }
+  // Where the cursor and function keys that end in a letter carry their
+  // modifiers: the second parameter (ESC [ 1 ; 5 F), or the only one in the
+  // older form (ESC O 5 F).
+  int letterModifiers() const { return count >= 2 ? values[1] : values[0]; }
 };
 
 Parameters parseParameters(std::string_view s) {
@@ -195,7 +197,7 @@ std::optional<Key> csiKey(std::string_view params, unsigned char final) {
     return tildeKey(p.values[0], modifiers);
   }
   if (final == 'Z') return Key::scan(scancodes::ShiftTab);
-  return letterKey(kCsiLetterKeys, final, modifiersOf(p.last()));
+  return letterKey(kCsiLetterKeys, final, modifiersOf(p.letterModifiers()));
 }
 
 std::optional<Key> ss3Key(std::string_view params, unsigned char final) {
@@ -204,7 +206,7 @@ std::optional<Key> ss3Key(std::string_view params, unsigned char final) {
     return Key::character(static_cast<std::uint8_t>('0' + (final - 'p')));
   const Parameters p = parseParameters(params);
   if (p.tooLarge) return std::nullopt;
-  return letterKey(kSs3LetterKeys, final, modifiersOf(p.last()));
+  return letterKey(kSs3LetterKeys, final, modifiersOf(p.letterModifiers()));
 }
 
 // Esc followed by a letter or digit: that Alt key.
