@@ -109,6 +109,7 @@ TEST(MenuBar, ArrowsMoveTheHighlightAndOtherKeysAreIgnored) {
       {"{Up}{Esc}xQ{F1}{Home}{Tab}", 0},
       {"{Right}{Up}{Esc}x{F1}{End}", 1},
       {"{Left}{Up}{Esc}{c:0}", 3},
+      {"{Right}{AltA}{Alt1}{AltH}{CtrlRight}{CtrlLeft}{CtrlEnd}{ShiftTab}{F12}", 1},
   };
   for (auto& c : cases) {
     ProgramRun r;
