@@ -31,11 +31,15 @@ struct Chunk {
 };
 
 // A table as terminfo gives it for an xterm, with an entry (ESC [ 1 ; 2 P)
-// whose start is a common form of its own.
+// whose start is a common form of its own, and modified keys.
 std::vector<quillory::KeySequence> terminalTable() {
-  return {{"\x1bOH", Key::scan(71)},  {"\x1bOF", Key::scan(79)},   {"\x1b[2~", Key::scan(82)},
-          {"\x1b[3~", Key::scan(83)}, {"\x1bOA", Key::scan(72)},   {"\x1b[1;2P", Key::scan(84)},
-          {"\x1b[Z", Key::scan(15)},  {"\x7f", Key::character(8)}, {"\x1b[[A", Key::scan(59)}};
+  namespace pc = quillory::scancodes;
+  return {{"\x1bOH", Key::scan(pc::Home)},       {"\x1bOF", Key::scan(pc::End)},
+          {"\x1b[2~", Key::scan(pc::Ins)},       {"\x1b[3~", Key::scan(pc::Del)},
+          {"\x1bOA", Key::scan(pc::Up)},         {"\x1b[1;2P", Key::scan(pc::ShiftF1)},
+          {"\x1b[Z", Key::scan(pc::ShiftTab)},   {"\x7f", Key::character(8)},
+          {"\x1b[[A", Key::scan(pc::F1)},        {"\x1b[1;5F", Key::scan(pc::CtrlEnd)},
+          {"\x1b[3;5~", Key::scan(pc::CtrlDel)}, {"\x1bOb", Key::scan(pc::CtrlDown)}};
 }
 
 std::vector<Key> takeAll(KeyDecoder& d, std::vector<Key> keys = {}) {

@@ -48,14 +48,20 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
       {"ABCDEFG{BS}X{Enter}", E, "ABCDEX", "ABCDEX", 1},
       {"{Tab}{c:1}{c:10}{c:0}A{Enter}", E, "A", "A.....", 4},
       {"{c:127}{c:128}{c:255}{Enter}", E, "\x7F\x80\xFF", "\x7F\x80\xFF...", 0},
-      {"{F1}{Up}{Down}{Left}{Right}{s:73}A{Enter}", E, "A", "A.....", 6},
+      {"{F1}{Up}{Down}{Left}{Right}{PgUp}A{Enter}", E, "A", "A.....", 6},
+      // Keys with Ctrl or Alt are keys of their own, never the command key
+      // without them: Ctrl-End leaves the field and the text as they are.
+      {"{CtrlEnd}{CtrlHome}{CtrlIns}{CtrlDel}{ShiftTab}{F11}{Enter}", E, "", "OLD   ", 6},
+      {"{AltA}{AltQ}{AltZ}{Alt1}{Alt0}{Enter}", E, "", "OLD   ", 5},
+      {"AB{CtrlEnd}{CtrlDel}{AltX}{Alt0}{CtrlLeft}C{Enter}", E, "ABC", "ABC...", 5},
       {"XY{Esc}", FieldEnd::MenuKey, "", "XY....", 0},
   };
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
       EditRun r(c.keys);
       int flag = 1;
-      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6}, flag) : editLineField(r.p, Field{5, 20, 6});
+      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6}, flag)
+                               : editLineField(r.p, Field{5, 20, 6});
       EXPECT_EQ(res.end, c.end) << c.keys;
       EXPECT_EQ(res.text, c.text) << c.keys;
       EXPECT_EQ(r.shows(), c.shows) << c.keys;
@@ -73,8 +79,10 @@ TEST(FieldEditor, CommandKeysOfTheLineField) {
     FieldEnd end;
     const char* shows;
   };
-  for (auto c : {Case{"AB{AltH}", FieldEnd::HelpKey, "......"}, Case{"{Home}", FieldEnd::RestartLineKey, "......"},
-                 Case{"XYZ{Ins}", FieldEnd::ReviewKey, "XYZ..."}, Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   "},
+  for (auto c : {Case{"AB{AltH}", FieldEnd::HelpKey, "......"},
+                 Case{"{Home}", FieldEnd::RestartLineKey, "......"},
+                 Case{"XYZ{Ins}", FieldEnd::ReviewKey, "XYZ..."},
+                 Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   "},
                  Case{"A{End}", FieldEnd::EraseAndMenuKey, "A....."}}) {
     EditRun r(c.keys);
     FieldResult res = editLineField(r.p, Field{5, 20, 6});

@@ -109,6 +109,7 @@ TEST(MenuBar, ArrowsMoveTheHighlightAndOtherKeysAreIgnored) {
       {"{Up}{Esc}xQ{F1}{Home}{Tab}", 0},
       {"{Right}{Up}{Esc}x{F1}{End}", 1},
       {"{Left}{Up}{Esc}{c:0}", 3},
+      {"{Right}{AltA}{Alt1}{AltH}{CtrlRight}{CtrlLeft}{CtrlEnd}{ShiftTab}{F12}", 1},
   };
   for (auto& c : cases) {
     ProgramRun r;
@@ -121,7 +122,18 @@ TEST(MenuBar, ArrowsMoveTheHighlightAndOtherKeysAreIgnored) {
 
 TEST(MenuBar, ExitShowsTheLeavingBoxAndStartsTheMenuProgram) {
   ProgramRun r;
+  std::vector<std::string> shownAtStart;
+  r.t.launcher.onStart = [&] {
+    for (int row = 10; row <= 13; ++row) shownAtStart.push_back(r.text(row, 25, 32));
+  };
   r.run("{Left}{Enter}");
+  EXPECT_EQ(shownAtStart, (std::vector<std::string>{
+                              "\xC9" + std::string(30, '\xCD') + "\xBB",
+                              "\xBA  BACK TO THE QUILLORY MENU   \xBA",
+                              "\xBA   ONE MOMENT, PLEASE . . .   \xBA",
+                              "\xC8" + std::string(30, '\xCD') + "\xBC",
+                          }))
+      << "the box stands on the screen when the menu program starts";
   EXPECT_FALSE(r.scriptEnded);
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.t.launcher.starts, 1);

@@ -1,6 +1,9 @@
 // Decoding terminal bytes into PC keys: the terminal's table first, then the
-// common CSI (ESC [) and SS3 (ESC O) forms, Alt-H, UTF-8 and plain bytes.
+// common CSI (ESC [) and SS3 (ESC O) forms with their modifiers, the Alt
+// keys, UTF-8 and plain bytes.
 #include "platform/terminal/key_decoder.h"
+
+#include <span>
 
 #include "platform/cp437.h"
 
@@ -11,15 +14,6 @@ constexpr unsigned char kEsc = 0x1b;
 // Longer than any key sequence a terminal sends; a sequence that runs on
 // past this is noise and is dropped to its end.
 constexpr std::size_t kMaxSequence = 32;
-
-namespace pc {
-constexpr std::uint8_t ShiftTab = 15;
-constexpr std::uint8_t F1 = 59;
-constexpr std::uint8_t PgUp = 73;
-constexpr std::uint8_t PgDn = 81;
-constexpr std::uint8_t F11 = 133;
-constexpr std::uint8_t F12 = 134;
-}  // namespace pc
 
 unsigned char byteAt(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
@@ -38,73 +32,187 @@ std::optional<Key> plainByte(unsigned char b, bool utf8) {
   return fromCodePoint(b);  // ISO 8859-1 bytes are their own code points
 }
 
-struct FinalKey {
-  unsigned char final;
-  Key key;
+// The modifiers a sequence carries, as xterm counts them: its parameter is
+// 1 + the sum of these (Meta, 8, counts as Alt).
+enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
+
+unsigned modifiersOf(int parameter) {
+  if (parameter < 2) return 0;
+  const unsigned bits = static_cast<unsigned>(parameter - 1);
+  return (bits & kShift) | ((bits & (kAlt | kMeta)) ? kAlt : 0u) | (bits & kCtrl);
+}
+
+// A key with the PC's codes for it alone and with Shift, Ctrl or Alt. With
+// several modifiers Alt wins over Ctrl and Ctrl over Shift, as on the PC.
+struct PcKey {
+  std::uint8_t plain, shift, ctrl, alt;
 };
 
-// Cursor and function keys that end in a letter, in CSI or SS3 form.
-// Modifiers (ESC [ 1 ; 5 C) give the plain key.
-constexpr FinalKey kLetterKeys[] = {
-    {'A', Key::scan(scancodes::Up)},    {'B', Key::scan(scancodes::Down)},
-    {'C', Key::scan(scancodes::Right)}, {'D', Key::scan(scancodes::Left)},
-    {'H', Key::scan(scancodes::Home)},  {'F', Key::scan(scancodes::End)},
-    {'P', Key::scan(pc::F1)},           {'Q', Key::scan(pc::F1 + 1)},
-    {'R', Key::scan(pc::F1 + 2)},       {'S', Key::scan(pc::F1 + 3)},
+Key withModifiers(const PcKey& k, unsigned modifiers) {
+  if (modifiers & kAlt) return Key::scan(k.alt);
+  if (modifiers & kCtrl) return Key::scan(k.ctrl);
+  if (modifiers & kShift) return Key::scan(k.shift);
+  return Key::scan(k.plain);
+}
+
+namespace sc = scancodes;
+
+// Shift with the cursor and editing keys is the plain key, as on the PC.
+constexpr PcKey kUp{sc::Up, sc::Up, sc::CtrlUp, sc::AltUp};
+constexpr PcKey kDown{sc::Down, sc::Down, sc::CtrlDown, sc::AltDown};
+constexpr PcKey kLeft{sc::Left, sc::Left, sc::CtrlLeft, sc::AltLeft};
+constexpr PcKey kRight{sc::Right, sc::Right, sc::CtrlRight, sc::AltRight};
+constexpr PcKey kHome{sc::Home, sc::Home, sc::CtrlHome, sc::AltHome};
+constexpr PcKey kEnd{sc::End, sc::End, sc::CtrlEnd, sc::AltEnd};
+constexpr PcKey kPgUp{sc::PgUp, sc::PgUp, sc::CtrlPgUp, sc::AltPgUp};
+constexpr PcKey kPgDn{sc::PgDn, sc::PgDn, sc::CtrlPgDn, sc::AltPgDn};
+constexpr PcKey kIns{sc::Ins, sc::Ins, sc::CtrlIns, sc::AltIns};
+constexpr PcKey kDel{sc::Del, sc::Del, sc::CtrlDel, sc::AltDel};
+constexpr PcKey kF1{sc::F1, sc::ShiftF1, sc::CtrlF1, sc::AltF1};
+constexpr PcKey kF2{sc::F2, sc::ShiftF2, sc::CtrlF2, sc::AltF2};
+constexpr PcKey kF3{sc::F3, sc::ShiftF3, sc::CtrlF3, sc::AltF3};
+constexpr PcKey kF4{sc::F4, sc::ShiftF4, sc::CtrlF4, sc::AltF4};
+constexpr PcKey kF5{sc::F5, sc::ShiftF5, sc::CtrlF5, sc::AltF5};
+constexpr PcKey kF6{sc::F6, sc::ShiftF6, sc::CtrlF6, sc::AltF6};
+constexpr PcKey kF7{sc::F7, sc::ShiftF7, sc::CtrlF7, sc::AltF7};
+constexpr PcKey kF8{sc::F8, sc::ShiftF8, sc::CtrlF8, sc::AltF8};
+constexpr PcKey kF9{sc::F9, sc::ShiftF9, sc::CtrlF9, sc::AltF9};
+constexpr PcKey kF10{sc::F10, sc::ShiftF10, sc::CtrlF10, sc::AltF10};
+constexpr PcKey kF11{sc::F11, sc::ShiftF11, sc::CtrlF11, sc::AltF11};
+constexpr PcKey kF12{sc::F12, sc::ShiftF12, sc::CtrlF12, sc::AltF12};
+
+struct FinalKey {
+  unsigned char final;
+  PcKey key;
+  unsigned modifiers;  // what the final byte itself says
+};
+
+// Cursor and function keys that end in a letter, in CSI or SS3 form, their
+// modifiers in the last parameter (ESC [ 1 ; 5 C, ESC O 5 C). rxvt gives
+// Shift with an arrow as ESC [ a to d.
+constexpr FinalKey kCsiLetterKeys[] = {
+    {'A', kUp, 0},         {'B', kDown, 0},      {'C', kRight, 0},   {'D', kLeft, 0},
+    {'H', kHome, 0},       {'F', kEnd, 0},       {'P', kF1, 0},      {'Q', kF2, 0},
+    {'R', kF3, 0},         {'S', kF4, 0},        {'a', kUp, kShift}, {'b', kDown, kShift},
+    {'c', kRight, kShift}, {'d', kLeft, kShift},
+};
+
+// rxvt gives Ctrl with an arrow as ESC O a to d.
+constexpr FinalKey kSs3LetterKeys[] = {
+    {'A', kUp, 0},        {'B', kDown, 0},     {'C', kRight, 0},  {'D', kLeft, 0},
+    {'H', kHome, 0},      {'F', kEnd, 0},      {'P', kF1, 0},     {'Q', kF2, 0},
+    {'R', kF3, 0},        {'S', kF4, 0},       {'a', kUp, kCtrl}, {'b', kDown, kCtrl},
+    {'c', kRight, kCtrl}, {'d', kLeft, kCtrl},
 };
 
 struct NumberKey {
   int number;
-  Key key;
+  PcKey key;
+  unsigned modifiers;  // what the number itself says
 };
 
-// ESC [ N ~ in its VT220 and rxvt numbering.
+// ESC [ N ~ in its VT220 and rxvt numbering, the modifiers in a second
+// parameter (ESC [ 3 ; 5 ~). rxvt and the Linux console number Shift with
+// F3 to F10 on from 25 (their Shift-F1 and Shift-F2 are F11 and F12).
 constexpr NumberKey kTildeKeys[] = {
-    {1, Key::scan(scancodes::Home)}, {7, Key::scan(scancodes::Home)},
-    {4, Key::scan(scancodes::End)},  {8, Key::scan(scancodes::End)},
-    {2, Key::scan(scancodes::Ins)},  {3, Key::scan(scancodes::Del)},
-    {5, Key::scan(pc::PgUp)},        {6, Key::scan(pc::PgDn)},
-    {11, Key::scan(pc::F1)},         {12, Key::scan(pc::F1 + 1)},
-    {13, Key::scan(pc::F1 + 2)},     {14, Key::scan(pc::F1 + 3)},
-    {15, Key::scan(pc::F1 + 4)},     {17, Key::scan(pc::F1 + 5)},
-    {18, Key::scan(pc::F1 + 6)},     {19, Key::scan(pc::F1 + 7)},
-    {20, Key::scan(pc::F1 + 8)},     {21, Key::scan(pc::F1 + 9)},
-    {23, Key::scan(pc::F11)},        {24, Key::scan(pc::F12)},
+    {1, kHome, 0},     {7, kHome, 0},     {4, kEnd, 0},       {8, kEnd, 0},      {2, kIns, 0},
+    {3, kDel, 0},      {5, kPgUp, 0},     {6, kPgDn, 0},      {11, kF1, 0},      {12, kF2, 0},
+    {13, kF3, 0},      {14, kF4, 0},      {15, kF5, 0},       {17, kF6, 0},      {18, kF7, 0},
+    {19, kF8, 0},      {20, kF9, 0},      {21, kF10, 0},      {23, kF11, 0},     {24, kF12, 0},
+    {25, kF3, kShift}, {26, kF4, kShift}, {28, kF5, kShift},  {29, kF6, kShift}, {31, kF7, kShift},
+    {32, kF8, kShift}, {33, kF9, kShift}, {34, kF10, kShift},
 };
 
-std::optional<Key> letterKey(unsigned char final) {
-  for (const FinalKey& k : kLetterKeys)
-    if (k.final == final) return k.key;
+// rxvt ends ESC [ N with $ for Shift, ^ for Ctrl and @ for both.
+unsigned tildeFinalModifiers(unsigned char final) {
+  switch (final) {
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return kShift | kCtrl;
+    default:
+      return 0;
+  }
+}
+
+bool isTildeFinal(unsigned char final) {
+  return final == '~' || final == '$' || final == '^' || final == '@';
+}
+
+std::optional<Key> letterKey(std::span<const FinalKey> table, unsigned char final,
+                             unsigned modifiers) {
+  for (const FinalKey& k : table)
+    if (k.final == final) return withModifiers(k.key, modifiers | k.modifiers);
   return std::nullopt;
 }
 
-std::optional<Key> tildeKey(int n) {
+std::optional<Key> tildeKey(int n, unsigned modifiers) {
   for (const NumberKey& k : kTildeKeys)
-    if (k.number == n) return k.key;
+    if (k.number == n) return withModifiers(k.key, modifiers | k.modifiers);
   return std::nullopt;
+}
+
+// The numbers of a parameter string such as "1;5" (an empty one counts as
+// 0, sub-parameters after ":" are left out); the first three are kept.
+struct Parameters {
+  int values[3] = {0, 0, 0};
+  int count = 0;
+  bool tooLarge = false;
+
+  // Where the cursor and function keys that end in a letter carry their
+  // modifiers: the second parameter (ESC [ 1 ; 5 F), or the only one in the
+  // older form (ESC O 5 F).
+  int letterModifiers() const { return count >= 2 ? values[1] : values[0]; }
+};
+
+Parameters parseParameters(std::string_view s) {
+  Parameters p;
+  if (s.empty()) return p;
+  p.count = 1;
+  bool sub = false;
+  for (char c : s) {
+    if (c == ';') {
+      ++p.count, sub = false;
+    } else if (c == ':') {
+      sub = true;
+    } else if (c >= '0' && c <= '9' && !sub && p.count <= 3) {
+      int& v = p.values[p.count - 1];
+      v = v * 10 + (c - '0');
+      if (v > 1000) p.tooLarge = true, v = 1000;
+    }
+  }
+  return p;
 }
 
 std::optional<Key> csiKey(std::string_view params, unsigned char final) {
   // A private marker (ESC [ ? ... or ESC [ > ...) is a report, not a key.
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return std::nullopt;
-  if (final == '~') {
-    int n = 0;
-    for (char c : params) {
-      if (c < '0' || c > '9') break;
-      n = n * 10 + (c - '0');
-      if (n > 1000) return std::nullopt;
-    }
-    return tildeKey(n);
+  const Parameters p = parseParameters(params);
+  if (p.tooLarge) return std::nullopt;
+  if (isTildeFinal(final)) {
+    unsigned modifiers = tildeFinalModifiers(final);
+    if (p.count >= 2) modifiers |= modifiersOf(p.values[1]);
+    return tildeKey(p.values[0], modifiers);
   }
-  if (final == 'Z') return Key::scan(pc::ShiftTab);
-  return letterKey(final);
+  if (final == 'Z') return Key::scan(scancodes::ShiftTab);
+  return letterKey(kCsiLetterKeys, final, modifiersOf(p.letterModifiers()));
 }
 
-std::optional<Key> ss3Key(unsigned char final) {
+std::optional<Key> ss3Key(std::string_view params, unsigned char final) {
   if (final == 'M') return Key::character(keys::Enter);  // Enter on the keypad
   if (final >= 'p' && final <= 'y')
     return Key::character(static_cast<std::uint8_t>('0' + (final - 'p')));
-  return letterKey(final);
+  const Parameters p = parseParameters(params);
+  if (p.tooLarge) return std::nullopt;
+  return letterKey(kSs3LetterKeys, final, modifiersOf(p.letterModifiers()));
+}
+
+// Esc followed by a letter or digit: that Alt key.
+std::optional<Key> altKey(unsigned char b) {
+  if (auto code = scancodes::altKeyOf(static_cast<char>(b))) return Key::scan(*code);
+  return std::nullopt;
 }
 
 bool isCsiParam(unsigned char c) {
@@ -218,12 +326,17 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
       if (n == 3) return timedOut ? Step{3, std::nullopt} : Step{};
       unsigned char c = byteAt(s, 3);
       if (c >= 'A' && c <= 'E')
-        return {4, Key::scan(static_cast<std::uint8_t>(pc::F1 + (c - 'A')))};
+        return {4, Key::scan(static_cast<std::uint8_t>(scancodes::F1 + (c - 'A')))};
       return isCsiFinal(c) ? Step{4, std::nullopt} : Step{3, std::nullopt};
     }
     std::size_t j = 2;
-    while (j < n && isCsiParam(byteAt(s, j))) ++j;
+    bool digitsOnly = true;
+    for (; j < n && isCsiParam(byteAt(s, j)); ++j)
+      digitsOnly = digitsOnly && byteAt(s, j) >= '0' && byteAt(s, j) <= '9';
     const std::size_t params = j;
+    // rxvt's Shift form ESC [ N $ ends in what is otherwise an intermediate byte.
+    if (j < n && byteAt(s, j) == '$' && j > 2 && digitsOnly)
+      return {j + 1, csiKey(s.substr(2, j - 2), '$')};
     while (j < n && isCsiIntermediate(byteAt(s, j))) ++j;
     if (j >= kMaxSequence)
       return {j, std::nullopt, j > params ? Tail::CsiIntermediates : Tail::CsiParams};
@@ -238,19 +351,20 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
     std::size_t j = 2;
     while (j < n && ((byteAt(s, j) >= '0' && byteAt(s, j) <= '9') || byteAt(s, j) == ';')) ++j;
     if (j >= kMaxSequence) return {j, std::nullopt, Tail::Ss3Params};
+    // ESC O that goes no further is Alt-O.
     if (j >= n) {
       if (!timedOut) return {};
-      return n == 2 ? Step{1, Key::character(keys::Esc)} : Step{n, std::nullopt};
+      return n == 2 ? Step{2, altKey('O')} : Step{n, std::nullopt};
     }
     unsigned char c = byteAt(s, j);
-    if (isCsiFinal(c)) return {j + 1, ss3Key(c)};
-    return j == 2 ? Step{1, Key::character(keys::Esc)} : Step{j, std::nullopt};
+    if (isCsiFinal(c)) return {j + 1, ss3Key(s.substr(2, j - 2), c)};
+    return j == 2 ? Step{2, altKey('O')} : Step{j, std::nullopt};
   }
 
-  // Alt-H is the one Alt key the programs know. Esc followed quickly by any
-  // other byte is Esc, and that byte a key of its own: a user who types Esc
-  // and then a letter means both.
-  if (b1 == 'h' || b1 == 'H') return {2, Key::scan(scancodes::AltH)};
+  // Esc followed within the time-out by a letter or digit is that Alt key
+  // (a terminal sends Alt-H as ESC h). Followed by any other byte it is Esc,
+  // and that byte a key of its own.
+  if (auto alt = altKey(b1)) return {2, alt};
   return {1, Key::character(keys::Esc)};
 }
 

@@ -4,10 +4,13 @@
 //
 // UTF-8 characters arrive as their code page 437 code (a character that code
 // page 437 lacks is not delivered); Backspace (8 or 127) as 8; a lone Esc as
-// 27; Esc followed by a letter or digit as that Alt key; the cursor, editing
-// and function keys, from the terminal's own table or in the common xterm and
-// VT forms, as NUL and their PC scan code. Sequences the programs have no key
-// for are dropped without losing the keys after them.
+// 27; Esc followed within the Esc time-out by a letter or digit as that Alt
+// key; the cursor, editing and function keys, from the terminal's own table
+// or in the common xterm, VT and rxvt forms, as NUL and their PC scan code.
+// With Ctrl or Alt they are the PC's keys of their own (Ctrl-End 117, not
+// End); Shift with the cursor and editing keys is the plain key, as on the
+// PC. Sequences the programs have no key for are dropped without losing the
+// keys after them.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -160,7 +160,10 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
   return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
     PosixLabelStore store(file.mounts);
     PosixPrinter printer(file.devices);
-    ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] { terminal.restore(); });
+    // The leaving box stays on the terminal's normal screen while the menu
+    // program starts.
+    ExecMenuLauncher launcher(menuCommand(file, handoverPath),
+                              [&terminal] { terminal.restoreLeavingScreen(); });
     Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
     int status = body(platform, file.block);
     // Without a hand-over the program has shown its refusal notice, which

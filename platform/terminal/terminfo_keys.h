@@ -1,5 +1,6 @@
 // The terminal's own key table: what terminfo says the cursor, editing and
-// function keys and Backspace send, as entries for the key decoder.
+// function keys and Backspace send, alone and with Shift, Ctrl or Alt, as
+// entries for the key decoder.
 #pragma once
 #include <vector>
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,9 @@ class TestPrinter : public PrinterDevice {
   void failWrite(int nth, int number) { writeFailureAt_ = nth, writeFailure_ = number; }
   void failNextClose(int number) { closeFailures_.push_back(number); }
 
-  std::string bytes;                 // everything written, all jobs
-  std::vector<std::string> jobs;     // bytes of each open..close
-  std::vector<std::string> opened;   // device names opened
+  std::string bytes;                // everything written, all jobs
+  std::vector<std::string> jobs;    // bytes of each open..close
+  std::vector<std::string> opened;  // device names opened
   int opens = 0;
   int closes = 0;
   int writes = 0;
@@ -77,8 +78,12 @@ class TestPrinter : public PrinterDevice {
 
 class TestMenuLauncher : public MenuLauncher {
  public:
-  void startMenu() override { ++starts; }
+  void startMenu() override {
+    ++starts;
+    if (onStart) onStart();
+  }
   int starts = 0;
+  std::function<void()> onStart;  // runs as the menu program starts
 };
 
 }  // namespace quillory

@@ -7,17 +7,46 @@
 namespace quillory {
 
 std::vector<std::optional<Key>> parseKeyScript(std::string_view script) {
+  namespace sc = scancodes;
   static const std::map<std::string, std::optional<Key>, std::less<>> named = {
-      {"Enter", Key::character(keys::Enter)}, {"Esc", Key::character(keys::Esc)},
-      {"BS", Key::character(keys::Backspace)}, {"Tab", Key::character(keys::Tab)},
-      {"Space", Key::character(keys::Space)}, {"AltH", Key::scan(scancodes::AltH)},
-      {"Home", Key::scan(scancodes::Home)},   {"End", Key::scan(scancodes::End)},
-      {"Ins", Key::scan(scancodes::Ins)},     {"Del", Key::scan(scancodes::Del)},
-      {"Up", Key::scan(scancodes::Up)},       {"Down", Key::scan(scancodes::Down)},
-      {"Left", Key::scan(scancodes::Left)},   {"Right", Key::scan(scancodes::Right)},
-      {"F1", Key::scan(59)}, {"F2", Key::scan(60)}, {"F3", Key::scan(61)}, {"F4", Key::scan(62)},
-      {"F5", Key::scan(63)}, {"F6", Key::scan(64)}, {"F7", Key::scan(65)}, {"F8", Key::scan(66)},
-      {"F9", Key::scan(67)}, {"F10", Key::scan(68)}, {"none", std::nullopt}};
+      {"Enter", Key::character(keys::Enter)},
+      {"Esc", Key::character(keys::Esc)},
+      {"BS", Key::character(keys::Backspace)},
+      {"Tab", Key::character(keys::Tab)},
+      {"Space", Key::character(keys::Space)},
+      {"AltH", Key::scan(sc::AltH)},
+      {"Home", Key::scan(sc::Home)},
+      {"End", Key::scan(sc::End)},
+      {"Ins", Key::scan(sc::Ins)},
+      {"Del", Key::scan(sc::Del)},
+      {"Up", Key::scan(sc::Up)},
+      {"Down", Key::scan(sc::Down)},
+      {"Left", Key::scan(sc::Left)},
+      {"Right", Key::scan(sc::Right)},
+      {"PgUp", Key::scan(sc::PgUp)},
+      {"PgDn", Key::scan(sc::PgDn)},
+      {"F1", Key::scan(sc::F1)},
+      {"F2", Key::scan(sc::F2)},
+      {"F3", Key::scan(sc::F3)},
+      {"F4", Key::scan(sc::F4)},
+      {"F5", Key::scan(sc::F5)},
+      {"F6", Key::scan(sc::F6)},
+      {"F7", Key::scan(sc::F7)},
+      {"F8", Key::scan(sc::F8)},
+      {"F9", Key::scan(sc::F9)},
+      {"F10", Key::scan(sc::F10)},
+      {"F11", Key::scan(sc::F11)},
+      {"F12", Key::scan(sc::F12)},
+      {"ShiftTab", Key::scan(sc::ShiftTab)},
+      {"CtrlHome", Key::scan(sc::CtrlHome)},
+      {"CtrlEnd", Key::scan(sc::CtrlEnd)},
+      {"CtrlIns", Key::scan(sc::CtrlIns)},
+      {"CtrlDel", Key::scan(sc::CtrlDel)},
+      {"CtrlLeft", Key::scan(sc::CtrlLeft)},
+      {"CtrlRight", Key::scan(sc::CtrlRight)},
+      {"CtrlUp", Key::scan(sc::CtrlUp)},
+      {"CtrlDown", Key::scan(sc::CtrlDown)},
+      {"none", std::nullopt}};
   std::vector<std::optional<Key>> out;
   for (std::size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
@@ -35,9 +64,12 @@ std::vector<std::optional<Key>> parseKeyScript(std::string_view script) {
     std::string_view name = script.substr(i + 1, close - i - 1);
     i = close;
     if (name.substr(0, 2) == "c:") {
-      out.push_back(Key::character(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
+      out.push_back(
+          Key::character(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
     } else if (name.substr(0, 2) == "s:") {
       out.push_back(Key::scan(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
+    } else if (name.size() == 4 && name.substr(0, 3) == "Alt" && sc::altKeyOf(name[3])) {
+      out.push_back(Key::scan(*sc::altKeyOf(name[3])));  // {AltA}, {Alt1}
     } else {
       auto it = named.find(name);
       if (it == named.end()) throw std::invalid_argument("unknown key {" + std::string(name) + "}");

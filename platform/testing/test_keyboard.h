@@ -18,9 +18,11 @@ struct ScriptEnded : std::runtime_error {
 };
 
 // Keys written as text: characters stand for themselves; braces name keys:
-// {Enter} {Esc} {BS} {Tab} {Space} {AltH} {Home} {End} {Ins} {Del} {Up}
-// {Down} {Left} {Right} {F1}..{F10} {none} (one look finds no key), {c:N}
-// (character code N), {s:N} (extended key with scan code N), {{ for "{".
+// {Enter} {Esc} {BS} {Tab} {Space} {Home} {End} {Ins} {Del} {Up} {Down}
+// {Left} {Right} {PgUp} {PgDn} {F1}..{F12} {ShiftTab}, Ctrl with the cursor
+// and editing keys ({CtrlEnd}, {CtrlUp}, ...), Alt with a letter or digit
+// ({AltH}, {AltA}, {Alt1}), {none} (one look finds no key), {c:N} (character
+// code N), {s:N} (extended key with scan code N), {{ for "{".
 std::vector<std::optional<Key>> parseKeyScript(std::string_view script);
 
 class TestKeyboard : public Keyboard {
