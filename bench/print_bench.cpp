@@ -77,7 +77,7 @@ void runCat(const std::string& source, const std::string& target) {
 void printerOnly(const std::string& target, const LabelDesign& d, std::size_t batch = 0) {
   PosixPrinter p({{"LPT1", target}});
   PrinterCodes codes{};
-  std::string body = labelBody(ProgramKind::StripA, d, codes);
+  std::string body = labelBody(stripaProfile(), d, codes);
   if (p.open("LPT1:")) std::abort();
   std::size_t held = 0;
   for (long i = 0; i < Copies; ++i) {
@@ -109,8 +109,7 @@ struct PrintStepJob {
   PosixPrinter printer;
   Platform platform{t.console, t.keyboard, t.clock, t.tone, t.store, printer, t.launcher};
   HandoverBlock block = TestPlatform::defaultBlock();
-  StripaProgram program;
-  Session s{platform, block, program};
+  Session s{platform, block, stripaProfile()};
 };
 
 void report(const char* what, double ms, double catMs) {
@@ -128,7 +127,7 @@ int main() {
 
   // The bytes of the job, for cat.
   std::string job;
-  std::string body = labelBody(ProgramKind::StripA, d, PrinterCodes{});
+  std::string body = labelBody(stripaProfile(), d, PrinterCodes{});
   for (long i = 0; i < Copies; ++i) job += body;
   std::string source = (dir / "job.bytes").string();
   std::ofstream(source, std::ios::binary) << job;

@@ -116,7 +116,7 @@ DataDirectory dataDirectoryOf(const Session& s) {
 }
 
 bool checkDataPath(Session& s, std::string_view fileType) {
-  if (s.platform.files.createEmpty(dataDirectoryOf(s), testFileOf(fileType)) == f::None)
+  if (s.files.createEmpty(dataDirectoryOf(s), testFileOf(fileType)) == f::None)
     return true;
   s.console.writeAt(17, 10, kNotReady, LineEnd::Yes);
   s.pauseMs(kLongPauseMs);
@@ -130,7 +130,7 @@ FailureOutcome handleSaveFailure(Session& s, int failureNumber, int failurePlace
       failureNumber == f::OutOfPaper)
     return FailureOutcome::PrinterFault;
   if (const TableRow* row = rowOf(kSaveTable, failureNumber))
-    return showMessageRow(s, s.profile.saveScreen, *row, fileName);
+    return showMessageRow(s, s.profile.screens.save, *row, fileName);
   // The save's catch-all leaves the screen as it is.
   s.console.writeAt(8, 15, failureLine(failureNumber, failurePlace), LineEnd::Yes);
   s.console.writeAt(10, 15, kReturning);
@@ -142,7 +142,7 @@ FailureOutcome handleLoadFailure(Session& s, int failureNumber, int failurePlace
                                  const std::string& fileName) {
   beginTable(s);
   if (const TableRow* row = rowOf(kLoadTable, failureNumber))
-    return showMessageRow(s, s.profile.loadScreen, *row, fileName);
+    return showMessageRow(s, s.profile.screens.load, *row, fileName);
   Console& c = s.console;
   c.clearScreen();
   c.writeAt(1, 1, failureLine(failureNumber, failurePlace), LineEnd::Yes);

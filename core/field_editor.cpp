@@ -80,10 +80,6 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
 
 FieldResult editLineField(Platform& p, Field f) { return editField(p, f, Copy::LineField); }
 
-FieldResult editPromptField(Platform& p, Field f, int& endKeyFlag) {
-  FieldResult r = editField(p, f, Copy::PromptField);
-  if (r.end == FieldEnd::EndKey) endKeyFlag = 2;
-  return r;
-}
+FieldResult editPromptField(Platform& p, Field f) { return editField(p, f, Copy::PromptField); }
 
 }  // namespace quillory

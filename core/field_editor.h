@@ -35,7 +35,6 @@ inline constexpr int kRejectToneHz = 37;
 inline constexpr int kRejectToneTicks = 10;
 
 FieldResult editLineField(Platform& p, Field f);
-// `endKeyFlag` is set to 1 by the caller; End sets it to 2.
-FieldResult editPromptField(Platform& p, Field f, int& endKeyFlag);
+FieldResult editPromptField(Platform& p, Field f);
 
 }  // namespace quillory

@@ -16,7 +16,7 @@ constexpr int kFirstCol = 5;
 int listLabelFiles(Session& s) {
   FileNameList names;
   if (int n =
-          s.platform.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
+          s.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
     return n;
   Console& c = s.console;
   c.placeCursor(kFirstRow, kFirstCol);

@@ -56,8 +56,7 @@ class ListingBand {
 
 // Reads a name; MenuKey stays as it is, End counts as an entry with no text.
 FieldResult readName(Session& s, Field f) {
-  int endKeyFlag = 1;
-  FieldResult r = editPromptField(s.platform, f, endKeyFlag);
+  FieldResult r = editPromptField(s, f);
   if (r.end != FieldEnd::MenuKey && r.end != FieldEnd::Entered)
     r = FieldResult{FieldEnd::Entered, {}};
   return r;
@@ -71,7 +70,7 @@ void openSaveScreen(Session& s) {
   Console& c = s.console;
   c.setColours(14, 0);
   c.clearScreen();
-  c.command(s.profile.saveScreen);
+  c.command(s.profile.screens.save);
   c.setColours(0, 15);
   c.writeAt(21, 10, kSavePrompt);
   c.setColours(14, 0);
@@ -105,7 +104,7 @@ std::optional<Next> saveFromListing(Session& s) {
       failure = isSavableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
       if (failure == failures::None) {
         place = SaveWrite;
-        failure = s.platform.files.writeRecords(dataDirectoryOf(s),
+        failure = s.files.writeRecords(dataDirectoryOf(s),
                                                 s.labelFileName + std::string(p.fileType),
                                                 recordsOf(s.design, p.records));
       }
@@ -128,7 +127,7 @@ void openLoadScreen(Session& s) {
   Console& c = s.console;
   c.setColours(14, 0);
   c.clearScreen();
-  c.command(s.profile.loadScreen);
+  c.command(s.profile.screens.load);
   c.writeAt(2, 5, std::string(kLoadPathLabel) + s.block.dataDirectoryText(), LineEnd::Yes);
 }
 
@@ -146,7 +145,7 @@ std::optional<Next> loadFromListing(Session& s) {
     int place = LoadListing;
     int failure = listInBand(s);
     if (failure == failures::None) {
-      c.command(p.loadStrip, LineEnd::Yes);
+      c.command(p.screens.loadStrip, LineEnd::Yes);
       c.setColours(14, 0);
       FieldResult r = readName(s, kLoadNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
@@ -170,7 +169,7 @@ std::optional<Next> loadFromListing(Session& s) {
       failure = isUsableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
       if (failure == failures::None) {
         place = LoadRead;
-        failure = s.platform.files.readRecords(dataDirectoryOf(s),
+        failure = s.files.readRecords(dataDirectoryOf(s),
                                                s.labelFileName + std::string(p.fileType),
                                                p.records.size(), records);
       }

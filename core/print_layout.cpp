@@ -1,6 +1,5 @@
-// The printer bytes of the three programs, after the print step's two
-// tables: what is sent at each point of a job, and the text lines per
-// height code.
+// The printer bytes of a program, from its profile's print layout and its
+// height table.
 #include "core/print_layout.h"
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 namespace quillory {
 namespace {
 
-constexpr std::string_view LineEnd = "\r\n";
+constexpr std::string_view CrLf = "\r\n";
 
 const std::string& lineOf(const LabelDesign& d, int n) {
   static const std::string none;
@@ -18,34 +17,40 @@ const std::string& lineOf(const LabelDesign& d, int n) {
 
 void textLine(std::string& out, std::string_view text) {
   out += text;
-  out += LineEnd;
+  out += CrLf;
 }
 
-// Blank lines after the text, before the key check.
-int closingBlankLines(ProgramKind kind, std::string_view heightCode) {
-  switch (kind) {
-    case ProgramKind::StripA:
-      return 1;
-    case ProgramKind::StripB:
-      return printedLineCount(kind, heightCode) == 15 ? 2 : 0;
-    case ProgramKind::StripC:
-      return 1;
+std::string_view bytesOf(const PrintPart& part, const PrinterCodes& codes) {
+  switch (part.kind) {
+    case PrintPart::Kind::Text: return part.text;
+    case PrintPart::Kind::BoundaryCode: return codes.boundary;
+    case PrintPart::Kind::LineCode: return codes.line;
+    case PrintPart::Kind::LastLineCode: return codes.lastLine;
   }
-  return 0;
+  return {};
 }
 
-// Label start and text lines, STRIPC's last line included.
-std::string labelText(ProgramKind kind, const LabelDesign& d, const PrinterCodes& codes) {
+void append(std::string& out, const PrintParts& parts, const PrinterCodes& codes) {
+  for (const PrintPart& part : parts) out += bytesOf(part, codes);
+}
+
+std::string bytesOf(const PrintParts& parts, const PrinterCodes& codes) {
   std::string out;
-  if (kind == ProgramKind::StripB) out += codes.boundary;  // leads text line 1 on its line
-  int count = printedLineCount(kind, d.heightCode);
+  append(out, parts, codes);
+  return out;
+}
+
+// Label start and text lines, the last line included.
+std::string labelText(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
+  std::string out;
+  append(out, p.print.labelStart, codes);
+  const int count = printedLineCount(p, d.heightCode);
   for (int n = 1; n <= count; ++n) {
-    if (kind == ProgramKind::StripC) out += codes.line;
+    append(out, p.print.beforeEachLine, codes);
     textLine(out, lineOf(d, n));
   }
-  if (kind == ProgramKind::StripC) {
-    out += codes.lastLine;
-    out += ' ';
+  if (p.lastLine) {
+    append(out, p.print.beforeLastLine, codes);
     textLine(out, d.lastLine);
   }
   return out;
@@ -53,61 +58,28 @@ std::string labelText(ProgramKind kind, const LabelDesign& d, const PrinterCodes
 
 }  // namespace
 
-int printedLineCount(ProgramKind kind, std::string_view h) {
-  switch (kind) {
-    case ProgramKind::StripA:
-      return h == "1" ? 1 : h == "2" ? 2 : h == "3" ? 5 : h == "4" ? 8 : 11;
-    case ProgramKind::StripB:
-      return h == "1" ? 2 : h == "2" ? 5 : h == "3" ? 8 : h == "4" ? 11 : 15;
-    case ProgramKind::StripC:
-      return h == "1" ? 1 : h == "2" ? 4 : 7;
-  }
-  return 0;
+int printedLineCount(const ProgramProfile& p, std::string_view heightCode) {
+  return heightRowOf(p, heightCode).lines;
 }
 
-std::string jobStart(ProgramKind kind, const PrinterCodes& codes) {
-  return kind == ProgramKind::StripC ? std::string(codes.boundary) : std::string();
-}
+std::string jobStart(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.jobStart, codes); }
 
-std::string labelBody(ProgramKind kind, const LabelDesign& d, const PrinterCodes& codes) {
-  std::string out = labelText(kind, d, codes);
-  for (int i = closingBlankLines(kind, d.heightCode); i > 0; --i) out += LineEnd;
+std::string labelBody(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
+  std::string out = labelText(p, d, codes);
+  for (int i = heightRowOf(p, d.heightCode).blankLinesAfter; i > 0; --i) out += CrLf;
   return out;
 }
 
-std::string labelEnd(ProgramKind kind, const PrinterCodes& codes) {
-  switch (kind) {
-    case ProgramKind::StripA:
-      return {};
-    case ProgramKind::StripB:
-      return std::string(LineEnd);
-    case ProgramKind::StripC:
-      return std::string(codes.boundary);
-  }
-  return {};
-}
+std::string labelEnd(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.labelEnd, codes); }
 
-std::string jobEnd(ProgramKind kind, const PrinterCodes& codes) {
-  switch (kind) {
-    case ProgramKind::StripA:
-      return {};
-    case ProgramKind::StripB:
-      return std::string(codes.boundary) + std::string(LineEnd);
-    case ProgramKind::StripC:
-      return std::string(codes.boundary);
-  }
-  return {};
-}
+std::string jobEnd(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.jobEnd, codes); }
 
-std::string testLabel(ProgramKind kind, const LabelDesign& d, const PrinterCodes& codes) {
-  // STRIPA's tallest stock has room for line 12, which the test label shows
-  // in place of the closing blank line (a job never sends it).
-  if (kind == ProgramKind::StripA && printedLineCount(kind, d.heightCode) == 11) {
-    std::string out = labelText(kind, d, codes);
-    textLine(out, lineOf(d, 12));
-    return out;
-  }
-  return labelBody(kind, d, codes) + labelEnd(kind, codes);
+std::string testLabel(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
+  const HeightRow& h = heightRowOf(p, d.heightCode);
+  if (h.testLabelLine == 0) return labelBody(p, d, codes) + labelEnd(p, codes);
+  std::string out = labelText(p, d, codes);
+  textLine(out, lineOf(d, h.testLabelLine));
+  return out + labelEnd(p, codes);
 }
 
 long copyCountOf(std::string_view t) {

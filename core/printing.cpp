@@ -49,7 +49,7 @@ void pausePrinting(Session& s) {
 // closing goes to the printer notice.
 class PrintJob {
  public:
-  explicit PrintJob(Session& s) : s_(s), printer_(s.platform.printer) {}
+  explicit PrintJob(Session& s) : s_(s), printer_(s.printer) {}
 
   bool open() { return check(printer_.open(deviceName(s_))); }
   bool send(std::string_view bytes) { return bytes.empty() || check(printer_.write(bytes)); }
@@ -73,8 +73,7 @@ Next printStep(Session& s) {
   for (;;) {
     showPrintScreen(s);
     std::string quantity;
-    int endKeyFlag = 1;
-    FieldResult r = editPromptField(s.platform, QuantityField, endKeyFlag);
+    FieldResult r = editPromptField(s, QuantityField);
     if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
     if (r.end == FieldEnd::Entered) quantity = r.text;
     if (quantity == "0") {
@@ -90,15 +89,15 @@ Next printStep(Session& s) {
 }
 
 JobOutcome printCopies(Session& s, long copyCount) {
-  const ProgramKind kind = s.profile.kind;
+  const ProgramProfile& program = s.profile;
   const PrinterCodes codes = PrinterCodes::of(s.block);
   // The design does not change during a job: each label's bytes are made once.
-  const std::string body = labelBody(kind, s.design, codes);
-  const std::string end = labelEnd(kind, codes);
+  const std::string body = labelBody(program, s.design, codes);
+  const std::string end = labelEnd(program, codes);
 
   PrintJob job(s);
   if (!job.open()) return JobOutcome::Failed;
-  if (!job.send(jobStart(kind, codes))) return JobOutcome::Failed;
+  if (!job.send(jobStart(program, codes))) return JobOutcome::Failed;
   for (long copy = 1; copy <= copyCount; ++copy) {
     // Every label has reached the device before its key check, so Esc
     // stops the printer exactly after it.
@@ -109,14 +108,14 @@ JobOutcome printCopies(Session& s, long copyCount) {
     if (!job.send(end)) return JobOutcome::Failed;
     if (k == KeyCheck::StopAfterThisCopy) break;
   }
-  if (!job.send(jobEnd(kind, codes))) return JobOutcome::Failed;
+  if (!job.send(jobEnd(program, codes))) return JobOutcome::Failed;
   return job.close() ? JobOutcome::Done : JobOutcome::Failed;
 }
 
 JobOutcome printTestLabel(Session& s) {
   PrintJob job(s);
   if (!job.open()) return JobOutcome::Failed;
-  if (!job.send(testLabel(s.profile.kind, s.design, PrinterCodes::of(s.block))))
+  if (!job.send(testLabel(s.profile, s.design, PrinterCodes::of(s.block))))
     return JobOutcome::Failed;
   return job.close() ? JobOutcome::Done : JobOutcome::Failed;
 }
@@ -135,7 +134,7 @@ void handlePrinterFailure(Session& s, int failureNumber) {
   bool fault = failureNumber == failures::DeviceFault || failureNumber == failures::OutOfPaper;
   s.console.command(fault ? screens::FaultNotice : screens::TimeoutNotice);
   s.pauseMs(NoticeMs);
-  if (s.platform.printer.isOpen()) s.platform.printer.close();
+  if (s.printer.isOpen()) s.printer.close();
   s.console.command(screens::RestoreScreen);
 }
 

@@ -1,39 +1,27 @@
-// Everything one run of a label program works with: the platform, the
-// program's own part, the HandoverBlock and the LabelDesign.
+// Everything one run of a label program works with: the platform it stands
+// on, the program's profile, the HandoverBlock and the LabelDesign.
 #pragma once
 #include <string>
 
 #include "core/label_design.h"
-#include "core/label_program.h"
+#include "core/program_profile.h"
+#include "core/step.h"
 #include "platform/handover_block.h"
 #include "platform/platform.h"
 
 namespace quillory {
 
-struct Session {
-  Session(Platform& p, const HandoverBlock& b, LabelProgram& prog)
-      : platform(p),
-        console(p.console),
-        keyboard(p.keyboard),
-        clock(p.clock),
-        tone(p.tone),
-        block(b),
-        program(prog),
-        profile(prog.profile()),
-        design(prog.profile().lineCount) {}
+// A Session is the platform (console, keyboard, clock, tone, files,
+// printer, menu) with the run's own state beside it.
+struct Session : Platform {
+  Session(const Platform& p, const HandoverBlock& b, const ProgramProfile& prof)
+      : Platform(p), block(b), profile(prof), design(designLineCount(prof)) {}
 
-  Platform& platform;
-  Console& console;
-  Keyboard& keyboard;
-  Clock& clock;
-  Tone& tone;
   const HandoverBlock& block;
-  LabelProgram& program;
   const ProgramProfile& profile;
 
   LabelDesign design;
   std::string labelFileName;  // the name typed last in a save or load
-  int currentLine = 0;
 
   void pauseMs(int ms) { clock.pause(ms); }
 };

@@ -5,6 +5,7 @@
 #include "core/label_files.h"
 #include "core/printing.h"
 #include "core/screen_commands.h"
+#include "core/stock_selection.h"
 #include "core/text_entry.h"
 
 namespace quillory {
@@ -47,7 +48,7 @@ Next showMenuBar(Session& s) {
   Console& c = s.console;
   c.setColours(15, 0);
   c.clearScreen();
-  c.command(s.profile.menuScreen);
+  c.command(s.profile.screens.menu);
   c.setColours(15, 0);
   c.writeAt(24, 29, " DATA FILES - " + s.block.dataDirectoryText());
   c.setColours(15, 0);
@@ -68,14 +69,14 @@ Next showMenuBar(Session& s) {
 
 Next handOverToMenu(Session& s) {
   s.console.command(screens::LeavingBox, LineEnd::Yes);
-  s.platform.menu.startMenu();
+  s.menu.startMenu();
   return Next::to(Step::Finished);
 }
 
 Next runStep(Session& s, Next next) {
   switch (next.step) {
     case Step::MenuBar: return showMenuBar(s);
-    case Step::NewLabel: return s.program.selectLabelStock(s);
+    case Step::NewLabel: return selectLabelStock(s);
     case Step::LoadLabel:
       s.console.setColours(14, 0);
       return loadLabelFile(s);
@@ -93,7 +94,7 @@ Next runStep(Session& s, Next next) {
   return Next::to(Step::Finished);
 }
 
-int runLabelProgram(Platform& platform, const HandoverBlock& block, LabelProgram& program) {
+int runLabelProgram(Platform& platform, const HandoverBlock& block, const ProgramProfile& program) {
   Session s(platform, block, program);
   return runLabelProgram(s);
 }

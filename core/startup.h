@@ -18,7 +18,7 @@ inline constexpr MenuItem kMenuItems[] = {
 };
 
 // Runs a label program from its entry until it ends; gives the exit status.
-int runLabelProgram(Platform& platform, const HandoverBlock& block, LabelProgram& program);
+int runLabelProgram(Platform& platform, const HandoverBlock& block, const ProgramProfile& program);
 int runLabelProgram(Session& s);
 // The parts of the entry after the hand-over check: the screen library;
 // then the step loop from a given step.

@@ -50,10 +50,21 @@ std::string_view chooseStockItem(Session& s, const StockMenu& menu) {
   }
 }
 
-void showPresetStock(Session& s, int row, std::string_view title, std::string_view item) {
+void showPresetStock(Session& s, const PresetStock& preset) {
   s.console.setColours(0, 15);
-  s.console.writeAt(row, 4, title);
-  s.console.writeAt(row, 30, item);
+  s.console.writeAt(preset.row, 4, preset.title);
+  s.console.writeAt(preset.row, 30, preset.item);
+}
+
+Next selectLabelStock(Session& s) {
+  const ProgramProfile& p = s.profile;
+  if (p.presetStock) {
+    if (!p.presetStock->widthCode.empty()) s.design.widthCode = p.presetStock->widthCode;
+    showPresetStock(s, *p.presetStock);
+  }
+  if (p.widthMenu) s.design.widthCode = chooseStockItem(s, *p.widthMenu);
+  s.design.heightCode = chooseStockItem(s, p.heightMenu);
+  return confirmStock(s);
 }
 
 Next confirmStock(Session& s) {

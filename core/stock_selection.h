@@ -2,30 +2,19 @@
 // stock items chosen with the arrow keys and Enter, the fixed row of a
 // preset size, and the Y/N confirmation box.
 #pragma once
-#include <string_view>
-#include <vector>
-
 #include "core/session.h"
 
 namespace quillory {
 
-struct StockItem {
-  std::string_view text;  // drawn exactly, blanks included
-  int col;
-  std::string_view code;  // the code the LabelDesign takes
-};
-
-struct StockMenu {
-  std::string_view title;  // drawn at column 4 of the menu's row
-  int row;
-  std::vector<StockItem> items;
-};
+// SelectLabelStock from the profile: the preset size, the width menu, the
+// height menu, each where the program has one, then the confirmation. Ends
+// in the label screen (accepted) or the menu bar.
+Next selectLabelStock(Session& s);
 
 // Runs a menu row from its first item and gives the chosen item's code.
 std::string_view chooseStockItem(Session& s, const StockMenu& menu);
-// A size that the program does not let the user choose: title at column 4
-// and the item at column 30 of `row`, both in black on white.
-void showPresetStock(Session& s, int row, std::string_view title, std::string_view item);
+// A size that the program does not let the user choose, in black on white.
+void showPresetStock(Session& s, const PresetStock& preset);
 // The confirmation box: Y opens the label screen, N goes to the menu bar.
 Next confirmStock(Session& s);
 

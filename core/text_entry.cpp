@@ -1,6 +1,8 @@
 // Label text entry line by line, the review box and the help page.
 #include "core/text_entry.h"
 
+#include <algorithm>
+
 #include "core/field_editor.h"
 #include "core/screen_commands.h"
 
@@ -9,11 +11,75 @@ namespace {
 
 constexpr int kReviewToneHz = 40;
 constexpr int kReviewToneTicks = 20;
+constexpr int kEdgeCol = 19;  // the bottom edge starts one left of the text
+
+const std::string& lineOf(const LabelDesign& d, int n) {
+  static const std::string none;
+  auto i = static_cast<std::size_t>(n - 1);
+  return i < d.lines.size() ? d.lines[i] : none;
+}
+
+std::string markerText() { return std::string(1, static_cast<char>(kMarker)); }
+
+void showLabelLines(Session& s, const HeightRow& h) {
+  const ProgramProfile& p = s.profile;
+  s.console.setColours(15, 0);
+  const int written = h.lines + (p.textLines.showsLineBelow ? 1 : 0);
+  for (int n = 1; n <= written; ++n)
+    s.console.writeAt(p.textLines.firstRow + n - 1, p.textLines.col, lineOf(s.design, n), LineEnd::Yes);
+  if (p.lastLine) s.console.writeAt(p.lastLine->row, p.lastLine->col, s.design.lastLine, LineEnd::Yes);
+}
+
+void drawLabelOutline(Session& s, const HeightRow& h) {
+  Console& c = s.console;
+  const ProgramProfile& p = s.profile;
+  const WidthRow& w = widthRowOf(p, s.design.widthCode);
+  c.setColours(15, 0);
+  if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
+  if (h.bottomEdgeRow) c.writeAt(h.bottomEdgeRow, kEdgeCol, std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
+  c.setColours(0, 1);
+  if (w.rightEdgeCol) {
+    c.setColours(15, 1);
+    const int lastTextRow = p.textLines.firstRow + h.lines - 1;
+    for (int row = p.textLines.firstRow; row <= lastTextRow; ++row) c.writeAt(row, w.rightEdgeCol, "\xDD");
+  }
+}
+
+// What is drawn before a field opens: the line's marker, or for the last
+// line whatever the program draws before it.
+void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
+  if (slot.field.kind != DesignField::Kind::LastLine) return drawEntryMarker(s, slot);
+  if (auto hook = s.profile.lastLine->beforeEntry) hook(s, slot, reopened);
+}
+
+bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
+  return p.helpReviewLine > 0 && slot.field == DesignField::textLine(p.helpReviewLine);
+}
 
 }  // namespace
 
+void drawLabelScreen(Session& s) {
+  const ProgramProfile& p = s.profile;
+  const HeightRow& h = heightRowOf(p, s.design.heightCode);
+  s.console.command(h.labelScreen.empty() ? p.screens.label : h.labelScreen, p.screens.labelLineEnd);
+  showLabelLines(s, h);
+  drawLabelOutline(s, h);
+}
+
+std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& d) {
+  const HeightRow& h = heightRowOf(p, d.heightCode);
+  const int width = fieldWidthOf(p, d.widthCode);
+  std::vector<EntrySlot> slots;
+  for (int n = 1; n <= h.lines; ++n) {
+    if (std::find(h.untypedLines.begin(), h.untypedLines.end(), n) != h.untypedLines.end()) continue;
+    slots.push_back({DesignField::textLine(n), p.textLines.firstRow + n - 1, p.textLines.col, width});
+  }
+  if (p.lastLine) slots.push_back({DesignField::last(), p.lastLine->row, p.lastLine->col, p.lastLine->width});
+  return slots;
+}
+
 void drawFirstLineMarker(Session& s, int row) {
-  s.console.writeAt(row, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
+  s.console.writeAt(row, kMarkerCol, markerText());
   s.console.setColours(15, 1);
   s.console.writeAt(1, 30, " DATA FILES - " + s.block.dataDriveText() + s.block.dataDirPart());
   s.console.setColours(15, 0);
@@ -21,11 +87,11 @@ void drawFirstLineMarker(Session& s, int row) {
 
 void drawLineMarker(Session& s, int row) {
   s.console.setColours(15, 0);
-  s.console.writeAt(row, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
+  s.console.writeAt(row, kMarkerCol, markerText());
 }
 
 void drawEntryMarker(Session& s, const EntrySlot& slot) {
-  if (slot.currentLine == 1)
+  if (slot.field == DesignField::textLine(1))
     drawFirstLineMarker(s, slot.row);
   else
     drawLineMarker(s, slot.row);
@@ -37,22 +103,22 @@ Next openLabelScreen(Session& s) {
   // visible for this second.
   s.pauseMs(1000);
   s.console.clearScreen();
-  s.program.drawLabelScreen(s);
+  for (int n : heightRowOf(s.profile, s.design.heightCode).untypedLines) fieldOf(s.design, DesignField::textLine(n)).clear();
+  drawLabelScreen(s);
   return Next::enterFrom(0);
 }
 
 Next enterLabelLines(Session& s, int from, bool reopen) {
-  const std::vector<EntrySlot> slots = s.program.entrySlots(s.design);
+  const std::vector<EntrySlot> slots = entrySlotsOf(s.profile, s.design);
   for (int i = from; i < static_cast<int>(slots.size()); ++i) {
     const EntrySlot& slot = slots[static_cast<std::size_t>(i)];
-    s.program.beforeEntry(s, slot, reopen && i == from);
-    s.currentLine = slot.currentLine;
-    FieldResult r = editLineField(s.platform, Field{slot.row, slot.col, slot.width});
+    beforeEntry(s, slot, reopen && i == from);
+    FieldResult r = editLineField(s, Field{slot.row, slot.col, slot.width});
     switch (r.end) {
       case FieldEnd::Entered:
         // An empty result keeps the line's earlier text.
         if (!r.text.empty()) fieldOf(s.design, slot.field) = r.text;
-        s.program.afterEntry(s, slot);
+        if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
         break;
       case FieldEnd::HelpKey: return Next{Step::Help, i, false};
       case FieldEnd::RestartLineKey:
@@ -73,7 +139,7 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
 }
 
 Next reviewLabel(Session& s) {
-  const ReviewBox box = s.program.reviewBox();
+  const ReviewBox& box = s.profile.review;
   s.console.command(screens::SaveScreen);
   s.console.setColours(15, 4);
   s.console.command(box.command);
@@ -93,7 +159,7 @@ Next reviewLabel(Session& s) {
 }
 
 Next showLabelHelp(Session& s, int slotIndex) {
-  const std::vector<EntrySlot> slots = s.program.entrySlots(s.design);
+  const std::vector<EntrySlot> slots = entrySlotsOf(s.profile, s.design);
   const EntrySlot& slot = slots.at(static_cast<std::size_t>(slotIndex));
   s.console.command(screens::SaveScreen);
   s.console.command(screens::HelpPage);
@@ -102,7 +168,7 @@ Next showLabelHelp(Session& s, int slotIndex) {
   s.console.command(screens::RestoreScreen);
   s.console.setColours(15, 0);
   s.console.writeAt(slot.row, slot.col, fieldOf(s.design, slot.field), LineEnd::Yes);
-  if (s.program.helpLeadsToReview(slot)) return Next::to(Step::Review);
+  if (helpLeadsToReview(s.profile, slot)) return Next::to(Step::Review);
   return Next::enterFrom(slotIndex, true);
 }
 

@@ -1,7 +1,9 @@
-// Label text entry line by line, the review box and the help page, shared
-// by the three programs; each program gives its own rows, widths and order.
+// The label screen, label text entry line by line, the review box and the
+// help page, shared by every program; each program's profile gives its rows,
+// widths and outline.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/session.h"
 
@@ -10,6 +12,11 @@ namespace quillory {
 // OpenLabelScreen: the pause, the label screen, the lines, the outline, and
 // entry from the first field.
 Next openLabelScreen(Session& s);
+// The part of OpenLabelScreen after the clear: the stored label screen,
+// ShowLabelLines and DrawLabelOutline. It draws the design; it never changes it.
+void drawLabelScreen(Session& s);
+// The fields that text entry opens, in order, for the design's height.
+std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& d);
 // EnterLabelLines from an entry slot.
 Next enterLabelLines(Session& s, int slot, bool reopen);
 Next reviewLabel(Session& s);

@@ -1,5 +1,5 @@
-// Fuzzes the label file reader of one program (FUZZ_PROGRAM: StripA, StripB
-// or StripC, each its own target for its file type) the way a user meets a
+// Fuzzes the label file reader of one program (FUZZ_PROGRAM: the function
+// giving its profile, each program its own target for its file type) the way a user meets a
 // file: the load step reads the bytes as the program's label file, the label
 // screen shows what was loaded, the review sends it to the print step and one
 // copy is printed. Whatever the bytes, the program ends up waiting for a key;
@@ -26,24 +26,12 @@ namespace {
 
 using namespace quillory;
 
-std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind) {
-  switch (kind) {
-    case ProgramKind::StripA:
-      return std::make_unique<StripaProgram>();
-    case ProgramKind::StripB:
-      return std::make_unique<StripbProgram>();
-    case ProgramKind::StripC:
-      return std::make_unique<StripcProgram>();
-  }
-  return nullptr;
-}
-
 // One test face for the whole run, with the screen library loaded once.
 struct Face {
   TestPlatform t{std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"};
   Platform platform = t.platform();
   HandoverBlock block = TestPlatform::defaultBlock();
-  std::unique_ptr<LabelProgram> program = makeProgram(ProgramKind::FUZZ_PROGRAM);
+  const ProgramProfile& program = FUZZ_PROGRAM();
   DataDirectory where{'C', "LABELS"};
   Face() { t.console.command("~X:L=QLRY/"); }
 };
@@ -77,7 +65,7 @@ void runUntilKeysEnd(Session& s, Next next) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Face face;
   ForgetRun forget{face};
-  const ProgramProfile& profile = face.program->profile();
+  const ProgramProfile& profile = face.program;
   const std::string fileName = "FUZZ" + std::string(profile.fileType);
   {
     std::ofstream out(face.t.labelsDir() / fileName, std::ios::binary | std::ios::trunc);
@@ -97,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again == records);
   }
 
-  Session s(face.platform, face.block, *face.program);
+  Session s(face.platform, face.block, face.program);
   face.t.keyboard.type("FUZZ{Enter}");
   Next next;
   try {

@@ -1,4 +1,4 @@
-// The STRIPA program: the shared label designer with STRIPA's own stock part.
+// The STRIPA program: the shared label designer with STRIPA's profile.
 #include "core/startup.h"
 #include "platform/terminal/program_host.h"
 #include "stripa/stripa_program.h"
@@ -31,9 +31,8 @@ man stripa
 }  // namespace
 
 int main(int argc, char** argv) {
-  quillory::StripaProgram program;
   return quillory::hostLabelProgram(
-      argc, argv, kHelp, [&](quillory::Platform& platform, const quillory::HandoverBlock& block) {
-        return quillory::runLabelProgram(platform, block, program);
+      argc, argv, kHelp, [](quillory::Platform& platform, const quillory::HandoverBlock& block) {
+        return quillory::runLabelProgram(platform, block, quillory::stripaProfile());
       });
 }

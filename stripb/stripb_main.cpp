@@ -1,4 +1,4 @@
-// The STRIPB program: the shared label designer with STRIPB's own stock part.
+// The STRIPB program: the shared label designer with STRIPB's profile.
 #include "core/startup.h"
 #include "platform/terminal/program_host.h"
 #include "stripb/stripb_program.h"
@@ -32,9 +32,8 @@ targets: man stripa
 }  // namespace
 
 int main(int argc, char** argv) {
-  quillory::StripbProgram program;
   return quillory::hostLabelProgram(
-      argc, argv, kHelp, [&](quillory::Platform& platform, const quillory::HandoverBlock& block) {
-        return quillory::runLabelProgram(platform, block, program);
+      argc, argv, kHelp, [](quillory::Platform& platform, const quillory::HandoverBlock& block) {
+        return quillory::runLabelProgram(platform, block, quillory::stripbProfile());
       });
 }

@@ -1,4 +1,4 @@
-// The STRIPC program: the shared label designer with STRIPC's own stock part.
+// The STRIPC program: the shared label designer with STRIPC's profile.
 #include "core/startup.h"
 #include "platform/terminal/program_host.h"
 #include "stripc/stripc_program.h"
@@ -31,9 +31,8 @@ targets: man stripa
 }  // namespace
 
 int main(int argc, char** argv) {
-  quillory::StripcProgram program;
   return quillory::hostLabelProgram(
-      argc, argv, kHelp, [&](quillory::Platform& platform, const quillory::HandoverBlock& block) {
-        return quillory::runLabelProgram(platform, block, program);
+      argc, argv, kHelp, [](quillory::Platform& platform, const quillory::HandoverBlock& block) {
+        return quillory::runLabelProgram(platform, block, quillory::stripcProfile());
       });
 }

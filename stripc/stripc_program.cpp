@@ -1,115 +1,69 @@
-// STRIPC's own part: one fixed width of stock, three heights, up to seven
+// STRIPC's profile: one fixed width of stock, three heights, up to seven
 // main lines on rows 5 to 11 and the wide last line on row 14.
 #include "stripc/stripc_program.h"
 
-#include <charconv>
-
 #include "core/session.h"
-#include "core/stock_selection.h"
 #include "core/text_entry.h"
 
 namespace quillory {
 namespace {
 
-struct HeightRow {
-  std::string_view code;
-  int mainLines;
-  int promptRow;
-  int outlineRow;  // 0: none
-};
-constexpr HeightRow kHeights[] = {{"1", 1, 6, 7}, {"2", 4, 9, 10}, {"3", 7, 12, 0}};
-
-// A code outside the table (only from a label file) is taken as "3".
-const HeightRow& heightOf(const LabelDesign& d) {
-  for (auto& h : kHeights)
-    if (h.code == d.heightCode) return h;
-  return kHeights[2];
-}
-
-const StockMenu kHeightMenu{"ENTER LABEL HEIGHT      ", 19,
-                            {{" 1/2  ", 30, "1"}, {"   1  ", 39, "2"}, {" 1 1/2", 49, "3"}}};
-
+constexpr int kFirstRow = 5;
 constexpr int kFieldCol = 20;
-constexpr int kEdgeCells = 25;  // columns 19 to 43
-constexpr int kLastLineRow = 14;
-constexpr int kLastLineCol = 4;
-constexpr int kLastLineWidth = 75;
-constexpr int kLastLineNumber = 8;  // the last line's own `currentLine`
 
-// Main lines are as wide as `widthCode` says; a code from a file that is no
-// width a field can have on the row counts as "23".
-int mainLineWidth(const LabelDesign& d) {
-  int w = 0;
-  auto [end, ec] = std::from_chars(d.widthCode.data(), d.widthCode.data() + d.widthCode.size(), w);
-  bool whole = ec == std::errc() && end == d.widthCode.data() + d.widthCode.size();
-  return whole && w >= 1 && w <= 59 ? w : 23;
-}
-
-void showLabelLines(Session& s) {
-  s.console.setColours(15, 0);
-  const int written = heightOf(s.design).mainLines;
-  for (int n = 1; n <= written; ++n) s.console.writeAt(n + 4, kFieldCol, s.design.lines[n - 1], LineEnd::Yes);
-  s.console.writeAt(kLastLineRow, kLastLineCol, s.design.lastLine, LineEnd::Yes);
-}
-
-void drawLabelOutline(Session& s) {
-  const HeightRow& h = heightOf(s.design);
-  if (h.outlineRow) {
+// The prompt for the last line comes on the row after the main lines, once
+// they are done; not when the last line opens again after Home or help.
+void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
+  if (!reopened) {
+    const HeightRow& h = heightRowOf(s.profile, s.design.heightCode);
+    const int promptRow = kFirstRow + h.lines;
+    if (h.code != "1") drawLineMarker(s, promptRow);
     s.console.setColours(15, 0);
-    s.console.writeAt(h.outlineRow, kMarkerCol, std::string(1, static_cast<char>(kMarker)));
-    s.console.writeAt(h.outlineRow, 19, std::string(kEdgeCells, '\xDF'));
+    s.console.writeAt(promptRow, kFieldCol, " ENTER LAST LINE BELOW.", LineEnd::Yes);
   }
-  s.console.setColours(0, 1);
+  if (s.design.lastLine.empty())
+    s.console.writeAt(slot.row, slot.col, std::string(static_cast<std::size_t>(slot.width), ' '));
 }
 
 }  // namespace
 
-const ProgramProfile& StripcProgram::profile() const {
+const ProgramProfile& stripcProfile() {
+  using F = DesignField;
   static const ProgramProfile p{
-      ProgramKind::StripC, "STRIPC", "~X:S=50FORMAT/", 18, 7, ".LB3",
-      {DesignField::textLine(1), DesignField::textLine(2), DesignField::textLine(3), DesignField::textLine(4),
-       DesignField::textLine(5), DesignField::textLine(6), DesignField::textLine(7), DesignField::last(),
-       DesignField::height(), DesignField::width()},
-      "~X:S=SAVE300/", "~X:S=LOAD300/", "~X:S=LOAD300,(3,73),(18,80),(3,73)/", true,
-      {"~X:S=150/"}};
+      .name = "STRIPC",
+      .fileType = ".LB3",
+      .refusalColumn = 18,
+      .records = recordsWithLines(7, {F::last(), F::height(), F::width()}),
+      .presetStock =
+          PresetStock{.row = 15, .title = "PRESET LABEL WIDTH      ", .item = "  5   ", .widthCode = "23"},
+      .widthMenu = std::nullopt,
+      .heightMenu = {.title = "ENTER LABEL HEIGHT      ",
+                     .row = 19,
+                     .items = {{" 1/2  ", 30, "1"}, {"   1  ", 39, "2"}, {" 1 1/2", 49, "3"}}},
+      // Main lines are as wide as the width code says; a code from a file
+      // that is no width a field can have on the row counts as "23".
+      .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 0}}, .numericUpTo = 59},
+      .heights = {{.code = "1", .lines = 1, .markerRow = 7, .bottomEdgeRow = 7, .blankLinesAfter = 1},
+                  {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
+                  {.code = "3", .lines = 7, .markerRow = 0, .bottomEdgeRow = 0, .blankLinesAfter = 1}},
+      .otherHeightRow = 2,
+      .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
+      .lastLine = LastLineLayout{.row = 14, .col = 4, .width = 75, .beforeEntry = promptForLastLine},
+      .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 1000},
+      .print = {.jobStart = {print::Boundary},
+                .beforeEachLine = {print::LineCode},
+                .beforeLastLine = {print::LastLineCode, print::text(" ")},
+                .labelEnd = {print::Boundary},
+                .jobEnd = {print::Boundary}},
+      .screens = {.menu = "~X:S=50FORMAT/",
+                  .label = "~X:S=150/",
+                  .labelLineEnd = LineEnd::Yes,
+                  .save = "~X:S=SAVE300/",
+                  .load = "~X:S=LOAD300/",
+                  .loadStrip = "~X:S=LOAD300,(3,73),(18,80),(3,73)/"},
+      .clearAfterLoad = true,
+  };
   return p;
 }
-
-Next StripcProgram::selectLabelStock(Session& s) {
-  // Set before anything is drawn; it stays even if the choice is refused.
-  s.design.widthCode = "23";
-  showPresetStock(s, 15, "PRESET LABEL WIDTH      ", "  5   ");
-  s.design.heightCode = chooseStockItem(s, kHeightMenu);
-  return confirmStock(s);
-}
-
-void StripcProgram::drawLabelScreen(Session& s) {
-  s.console.command("~X:S=150/", LineEnd::Yes);
-  showLabelLines(s);
-  drawLabelOutline(s);
-}
-
-std::vector<EntrySlot> StripcProgram::entrySlots(const LabelDesign& d) const {
-  std::vector<EntrySlot> slots;
-  const int width = mainLineWidth(d);
-  for (int n = 1; n <= heightOf(d).mainLines; ++n) slots.push_back({DesignField::textLine(n), n, n + 4, kFieldCol, width});
-  slots.push_back({DesignField::last(), kLastLineNumber, kLastLineRow, kLastLineCol, kLastLineWidth});
-  return slots;
-}
-
-void StripcProgram::beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
-  if (slot.field.kind == DesignField::Kind::Line) return drawEntryMarker(s, slot);
-  // The last line: the prompt comes after the main lines, not when the last
-  // line opens again after Home or help.
-  const HeightRow& h = heightOf(s.design);
-  if (!reopened) {
-    if (h.code != "1") drawLineMarker(s, h.promptRow);
-    s.console.setColours(15, 0);
-    s.console.writeAt(h.promptRow, kFieldCol, " ENTER LAST LINE BELOW.", LineEnd::Yes);
-  }
-  if (s.design.lastLine.empty()) s.console.writeAt(kLastLineRow, kLastLineCol, std::string(kLastLineWidth, ' '));
-}
-
-ReviewBox StripcProgram::reviewBox() const { return {"~X:S=350B,(1,49),(6,80),(15,25)/", 1000}; }
 
 }  // namespace quillory

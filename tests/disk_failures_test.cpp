@@ -83,12 +83,12 @@ TEST(LoadFailureTable, EveryMessageRow) {
 }
 
 TEST(FailureTables, TheScreenCommandIsTheProgramsOwn) {
-  for (ProgramKind kind : {ProgramKind::StripB, ProgramKind::StripC}) {
-    StepSession t(kind);
+  for (const ProgramProfile* program : {&stripbProfile(), &stripcProfile()}) {
+    StepSession t(*program);
     handleSaveFailure(t.s, 64, 10, "A");
-    EXPECT_EQ(t.t.commands.back(), t.s.profile.saveScreen);
+    EXPECT_EQ(t.t.commands.back(), t.s.profile.screens.save);
     handleLoadFailure(t.s, 64, 8, "A");
-    EXPECT_EQ(t.t.commands.back(), t.s.profile.loadScreen);
+    EXPECT_EQ(t.t.commands.back(), t.s.profile.screens.load);
   }
 }
 
@@ -156,8 +156,8 @@ TEST(AwaitSpaceBar, AsksWaitsForTheSpaceBarAloneAndErasesTheAsk) {
 }
 
 TEST(CheckDataPath, CreatesTheEmptyTestFileOfTheProgramsType) {
-  for (ProgramKind kind : {ProgramKind::StripA, ProgramKind::StripB, ProgramKind::StripC}) {
-    StepSession t(kind);
+  for (const ProgramProfile* program : {&stripaProfile(), &stripbProfile(), &stripcProfile()}) {
+    StepSession t(*program);
     std::string name = "INTAL" + std::string(t.s.profile.fileType);
     std::ofstream(t.t.labelsDir() / name) << "OLD\r\n";
     EXPECT_TRUE(checkDataPath(t.s, t.s.profile.fileType));
@@ -188,7 +188,7 @@ TEST(CheckDataPath, FailsOnAMissingDirectory) {
 TEST(CheckDataPath, FailsOnADriveWithoutAMount) {
   HandoverBlock b = TestPlatform::defaultBlock();
   b.slots[0] = "D";
-  StepSession t(ProgramKind::StripA, b);
+  StepSession t(stripaProfile(), b);
   expectNotReady(t);
 }
 

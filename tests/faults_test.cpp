@@ -185,7 +185,7 @@ class FaultRun {
   void run(std::string_view keys, std::vector<std::function<void()>> changes = {}) {
     for (auto& c : changes) keyboard.changes.push_back(std::move(c));
     t.keyboard.type(keys);
-    session = std::make_unique<Session>(platform, block, *program);
+    session = std::make_unique<Session>(platform, block, program);
     HangGuard guard;
     try {
       runLabelProgram(*session);
@@ -208,7 +208,7 @@ class FaultRun {
   // The menu bar, drawn whole and waiting for a key on its first item.
   void expectMenuBar() const {
     ASSERT_FALSE(t.commands.empty());
-    EXPECT_EQ(t.commands.back(), program->profile().menuScreen);
+    EXPECT_EQ(t.commands.back(), program.screens.menu);
     EXPECT_EQ(text(12, 4, 16), "ENTER NEW LABEL ");
     EXPECT_EQ(t.screen.cell(12, 4).colours, (Colours{0, 15}));
     EXPECT_EQ(text(24, 29, 24), " DATA FILES - C:\\LABELS\\");
@@ -231,7 +231,7 @@ class FaultRun {
   ChangingKeyboard keyboard{t.keyboard, watch};
   Platform platform;
   HandoverBlock block = TestPlatform::defaultBlock();
-  std::unique_ptr<LabelProgram> program = testing::makeProgram(ProgramKind::StripA);
+  const ProgramProfile& program = stripaProfile();
   std::unique_ptr<Session> session;
   bool scriptEnded = false;
 };
@@ -253,8 +253,7 @@ std::string fileOf(const std::vector<std::string>& records) {
 
 // The records of a STRIPA label file of `d`.
 std::vector<std::string> fileRecords(const LabelDesign& d) {
-  static const auto program = testing::makeProgram(ProgramKind::StripA);
-  return recordsOf(d, program->profile().records);
+  return recordsOf(d, stripaProfile().records);
 }
 
 // A STRIPA label of the smallest stock whose text lines all hold `text`.
@@ -484,7 +483,7 @@ TEST(DataDirectory, GoneWhileTheLoadsNameIsTyped) {
     EXPECT_EQ(run.watch.during(2000, nth).text(18, 20, 16), " PATH NOT FOUND ");
   }
   EXPECT_EQ(run.t.tone.log, (std::vector<ToneEvent>{kFailureTone, kFailureTone}));
-  EXPECT_EQ(run.countSent(run.program->profile().menuScreen), 3u);
+  EXPECT_EQ(run.countSent(run.program.screens.menu), 3u);
   // Then the load works: the label screen with the loaded line.
   run.expectLabelScreen();
   EXPECT_EQ(run.design().lines[0], "ONE");

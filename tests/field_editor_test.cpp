@@ -59,15 +59,13 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
       EditRun r(c.keys);
-      int flag = 1;
-      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6}, flag)
+      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6})
                                : editLineField(r.p, Field{5, 20, 6});
       EXPECT_EQ(res.end, c.end) << c.keys;
       EXPECT_EQ(res.text, c.text) << c.keys;
       EXPECT_EQ(r.shows(), c.shows) << c.keys;
       EXPECT_EQ(static_cast<int>(r.t.tone.log.size()), c.tones) << c.keys;
       for (auto& tone : r.t.tone.log) EXPECT_EQ(tone, (ToneEvent{37, 10}));
-      EXPECT_EQ(flag, 1);
       EXPECT_EQ(r.t.screen.cell(5, 21).colours, (Colours{15, 0}));
     }
   }
@@ -95,11 +93,9 @@ TEST(FieldEditor, CommandKeysOfTheLineField) {
 
 TEST(FieldEditor, PromptFieldRejectsTheEntryKeysAndEndsOnEnd) {
   EditRun r("{AltH}{Home}{Ins}{Del}AB{End}");
-  int flag = 1;
-  FieldResult res = editPromptField(r.p, Field{5, 20, 6}, flag);
+  FieldResult res = editPromptField(r.p, Field{5, 20, 6});
   EXPECT_EQ(res.end, FieldEnd::EndKey);
   EXPECT_EQ(res.text, "");
-  EXPECT_EQ(flag, 2);
   EXPECT_EQ(r.t.tone.log.size(), 4u);
   EXPECT_EQ(r.shows(), "AB....");
 }

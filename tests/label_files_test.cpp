@@ -54,13 +54,13 @@ std::optional<Next> load(StepSession& t, std::string_view keys) {
 
 TEST(LabelFiles, EachFileTypeGoesToDiskAndBackByteForByte) {
   struct Case {
-    ProgramKind kind;
+    const ProgramProfile& kind;
     const char* file;
     std::size_t records;
   };
   for (const Case& c :
-       {Case{ProgramKind::StripA, "RT.LB1", 15}, Case{ProgramKind::StripB, "RT.LB2", 16},
-        Case{ProgramKind::StripC, "RT.LB3", 10}}) {
+       {Case{stripaProfile(), "RT.LB1", 15}, Case{stripbProfile(), "RT.LB2", 16},
+        Case{stripcProfile(), "RT.LB3", 10}}) {
     SCOPED_TRACE(c.file);
     StepSession t(c.kind);
     fillDesign(t.s);
@@ -71,7 +71,7 @@ TEST(LabelFiles, EachFileTypeGoesToDiskAndBackByteForByte) {
     EXPECT_EQ(bytesOf(t.t.labelsDir() / c.file), fileOf(t.s));
     EXPECT_EQ(t.s.profile.records.size(), c.records);
 
-    t.s.design = LabelDesign(t.s.profile.lineCount);
+    t.s.design = LabelDesign(designLineCount(t.s.profile));
     t.s.labelFileName.clear();
     ASSERT_EQ(load(t, "Rt{Enter}")->step, Step::OpenLabelScreen);
     EXPECT_EQ(t.s.design.lines, saved.lines);
@@ -80,12 +80,12 @@ TEST(LabelFiles, EachFileTypeGoesToDiskAndBackByteForByte) {
     EXPECT_EQ(t.s.design.heightCode, saved.heightCode);
     EXPECT_EQ(t.s.design.widthCode, saved.widthCode);
     // STRIPC clears the screen before its label screen; the others keep the load screen.
-    EXPECT_EQ(t.text(2, 5, 4), c.kind == ProgramKind::StripC ? "    " : "DATA");
+    EXPECT_EQ(t.text(2, 5, 4), &c.kind == &stripcProfile() ? "    " : "DATA");
   }
 }
 
 TEST(LabelFiles, SavingBeforeAnyDesignWritesEmptyLines) {
-  StepSession t(ProgramKind::StripB);
+  StepSession t(stripbProfile());
   ASSERT_EQ(save(t, "NEW{Enter}")->step, Step::MenuBar);
   std::string expected;
   for (int i = 0; i < 16; ++i) expected += "\r\n";
@@ -122,7 +122,7 @@ TEST(SaveStep, ScreenPromptPathLineListingAndStandBy) {
   EXPECT_EQ(t.colours(3, 5), (Colours{14, 0}));
 
   t.t.keyboard.type("ABC{Enter}");
-  EXPECT_EQ(t.s.profile.saveScreen, "~X:S=SAVE100/");
+  EXPECT_EQ(t.s.profile.screens.save, "~X:S=SAVE100/");
   ASSERT_EQ(saveLabelFile(t.s).step, Step::MenuBar);  // the step runs again from its start
   EXPECT_EQ(t.text(18, 30, 16), " PLEASE STAND BY");
   EXPECT_EQ(t.colours(18, 30), (Colours{14, 0}));
@@ -135,7 +135,7 @@ TEST(SaveStep, ScreenPromptPathLineListingAndStandBy) {
 TEST(LabelFiles, AnEmptyDataDirectoryIsTheDrivesRoot) {
   HandoverBlock b = TestPlatform::defaultBlock();
   b.slots[3] = "";
-  StepSession t(ProgramKind::StripA, b);
+  StepSession t(stripaProfile(), b);
   EXPECT_FALSE(save(t, ""));
   EXPECT_EQ(t.text(2, 5, 16), "DATA PATH: C:\\  ");
   t.t.keyboard.type("ROOT{Enter}");
@@ -267,7 +267,7 @@ TEST(LoadStep, NameEntriesAndTheLastName) {
 }
 
 TEST(LoadStep, AfterASaveAnEmptyEntryLoadsTheSavedName) {
-  StepSession t(ProgramKind::StripC);
+  StepSession t(stripcProfile());
   t.s.design.lastLine = "LAST";
   save(t, "MINE{Enter}");
   t.s.design.lastLine.clear();

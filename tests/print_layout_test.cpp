@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "stripa/stripa_program.h"
+#include "stripb/stripb_program.h"
+#include "stripc/stripc_program.h"
+
 namespace quillory {
 namespace {
 
-std::size_t lineCountOf(ProgramKind k) {
-  return k == ProgramKind::StripA ? 12 : k == ProgramKind::StripB ? 15 : 7;
-}
-
 // A design whose line n holds "Ln", so the bytes show which lines went out.
-LabelDesign namedLines(ProgramKind kind, std::string height) {
-  LabelDesign d(lineCountOf(kind));
+LabelDesign namedLines(const ProgramProfile& program, std::string height) {
+  LabelDesign d(designLineCount(program));
   for (std::size_t i = 0; i < d.lines.size(); ++i) d.lines[i] = "L" + std::to_string(i + 1);
   d.lastLine = "LAST";
   d.heightCode = std::move(height);
@@ -30,7 +30,7 @@ std::size_t count(const std::string& s, std::string_view what) {
 const PrinterCodes NoCodes{};
 
 struct HeightCase {
-  ProgramKind kind;
+  const ProgramProfile* program;
   std::string height;
   int textLines;      // text lines sent
   int linesPerLabel;  // line ends of one label, its label end included
@@ -40,60 +40,60 @@ class PrintHeights : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(PrintHeights, SendTheirTextLinesAndTakeTheirLinesOfStock) {
   const auto& c = GetParam();
-  LabelDesign d = namedLines(c.kind, c.height);
-  std::string label = labelBody(c.kind, d, NoCodes) + labelEnd(c.kind, NoCodes);
+  const ProgramProfile& p = *c.program;
+  LabelDesign d = namedLines(p, c.height);
+  std::string label = labelBody(p, d, NoCodes) + labelEnd(p, NoCodes);
   std::string expected;
   for (int n = 1; n <= c.textLines; ++n) expected += "L" + std::to_string(n) + "\r\n";
-  if (c.kind == ProgramKind::StripC) expected += " LAST\r\n";
+  if (p.lastLine) expected += " LAST\r\n";
   EXPECT_EQ(label.substr(0, expected.size()), expected);
   EXPECT_EQ(label.find("L" + std::to_string(c.textLines + 1) + "\r"), std::string::npos);
   EXPECT_EQ(count(label, "\r\n"), static_cast<std::size_t>(c.linesPerLabel));
-  EXPECT_EQ(printedLineCount(c.kind, c.height), c.textLines);
+  EXPECT_EQ(printedLineCount(p, c.height), c.textLines);
 }
 
 void PrintTo(const HeightCase& c, std::ostream* os) {
-  static const char* names[] = {"STRIPA", "STRIPB", "STRIPC"};
-  *os << names[static_cast<int>(c.kind)] << " height \"" << c.height << "\"";
+  *os << c.program->name << " height \"" << c.height << "\"";
 }
 
-using K = ProgramKind;
+
 INSTANTIATE_TEST_SUITE_P(
     AllPrograms, PrintHeights,
-    ::testing::Values(HeightCase{K::StripA, "1", 1, 2}, HeightCase{K::StripA, "2", 2, 3},
-                      HeightCase{K::StripA, "3", 5, 6}, HeightCase{K::StripA, "4", 8, 9},
-                      HeightCase{K::StripA, "5", 11, 12}, HeightCase{K::StripA, "", 11, 12},
-                      HeightCase{K::StripA, "9", 11, 12}, HeightCase{K::StripB, "1", 2, 3},
-                      HeightCase{K::StripB, "2", 5, 6}, HeightCase{K::StripB, "3", 8, 9},
-                      HeightCase{K::StripB, "4", 11, 12}, HeightCase{K::StripB, "6", 15, 18},
-                      HeightCase{K::StripB, "5", 15, 18}, HeightCase{K::StripB, "", 15, 18},
-                      HeightCase{K::StripC, "1", 1, 3}, HeightCase{K::StripC, "2", 4, 6},
-                      HeightCase{K::StripC, "3", 7, 9}, HeightCase{K::StripC, "4", 7, 9},
-                      HeightCase{K::StripC, "", 7, 9}));
+    ::testing::Values(HeightCase{&stripaProfile(), "1", 1, 2}, HeightCase{&stripaProfile(), "2", 2, 3},
+                      HeightCase{&stripaProfile(), "3", 5, 6}, HeightCase{&stripaProfile(), "4", 8, 9},
+                      HeightCase{&stripaProfile(), "5", 11, 12}, HeightCase{&stripaProfile(), "", 11, 12},
+                      HeightCase{&stripaProfile(), "9", 11, 12}, HeightCase{&stripbProfile(), "1", 2, 3},
+                      HeightCase{&stripbProfile(), "2", 5, 6}, HeightCase{&stripbProfile(), "3", 8, 9},
+                      HeightCase{&stripbProfile(), "4", 11, 12}, HeightCase{&stripbProfile(), "6", 15, 18},
+                      HeightCase{&stripbProfile(), "5", 15, 18}, HeightCase{&stripbProfile(), "", 15, 18},
+                      HeightCase{&stripcProfile(), "1", 1, 3}, HeightCase{&stripcProfile(), "2", 4, 6},
+                      HeightCase{&stripcProfile(), "3", 7, 9}, HeightCase{&stripcProfile(), "4", 7, 9},
+                      HeightCase{&stripcProfile(), "", 7, 9}));
 
 TEST(PrintLayout, ControlStringsGoOutRawAtTheirPoints) {
   const std::string B("B\0\r\n", 4), L("\x1bL\0", 3), S("S\x0c", 2);
   PrinterCodes codes{B, L, S};
 
-  LabelDesign c = namedLines(K::StripC, "2");
-  EXPECT_EQ(jobStart(K::StripC, codes), B);
-  EXPECT_EQ(labelBody(K::StripC, c, codes),
+  LabelDesign c = namedLines(stripcProfile(), "2");
+  EXPECT_EQ(jobStart(stripcProfile(), codes), B);
+  EXPECT_EQ(labelBody(stripcProfile(), c, codes),
             L + "L1\r\n" + L + "L2\r\n" + L + "L3\r\n" + L + "L4\r\n" + S + " LAST\r\n" + "\r\n");
-  EXPECT_EQ(labelEnd(K::StripC, codes), B);
-  EXPECT_EQ(jobEnd(K::StripC, codes), B);
+  EXPECT_EQ(labelEnd(stripcProfile(), codes), B);
+  EXPECT_EQ(jobEnd(stripcProfile(), codes), B);
 
-  LabelDesign b = namedLines(K::StripB, "6");
-  std::string body = labelBody(K::StripB, b, codes);
+  LabelDesign b = namedLines(stripbProfile(), "6");
+  std::string body = labelBody(stripbProfile(), b, codes);
   EXPECT_EQ(body.substr(0, B.size() + 4), B + "L1\r\n");
   EXPECT_EQ(body.substr(body.size() - 9), "L15\r\n\r\n\r\n");
   EXPECT_EQ(count(body, B), 1u);
-  EXPECT_EQ(jobStart(K::StripB, codes), "");
-  EXPECT_EQ(labelEnd(K::StripB, codes), "\r\n");
-  EXPECT_EQ(jobEnd(K::StripB, codes), B + "\r\n");
+  EXPECT_EQ(jobStart(stripbProfile(), codes), "");
+  EXPECT_EQ(labelEnd(stripbProfile(), codes), "\r\n");
+  EXPECT_EQ(jobEnd(stripbProfile(), codes), B + "\r\n");
 
   // STRIPA sends none of them.
-  LabelDesign a = namedLines(K::StripA, "2");
-  EXPECT_EQ(jobStart(K::StripA, codes) + labelBody(K::StripA, a, codes) +
-                labelEnd(K::StripA, codes) + jobEnd(K::StripA, codes),
+  LabelDesign a = namedLines(stripaProfile(), "2");
+  EXPECT_EQ(jobStart(stripaProfile(), codes) + labelBody(stripaProfile(), a, codes) +
+                labelEnd(stripaProfile(), codes) + jobEnd(stripaProfile(), codes),
             "L1\r\nL2\r\n\r\n");
 }
 
@@ -102,34 +102,34 @@ TEST(PrintLayout, LinesGoOutExactlyAsStored) {
   a.heightCode = "2";
   a.lines[0] = "  left pad ";
   a.lines[1] = "";
-  EXPECT_EQ(labelBody(K::StripA, a, NoCodes), "  left pad \r\n\r\n\r\n");
+  EXPECT_EQ(labelBody(stripaProfile(), a, NoCodes), "  left pad \r\n\r\n\r\n");
 }
 
 TEST(PrintLayout, TestLabels) {
   const std::string B = "<B>", L = "<L>", S = "<S>";
   PrinterCodes codes{B, L, S};
   // STRIPA: line 12 in place of the closing blank line on the tallest stock only.
-  EXPECT_EQ(testLabel(K::StripA, namedLines(K::StripA, "1"), codes), "L1\r\n\r\n");
+  EXPECT_EQ(testLabel(stripaProfile(), namedLines(stripaProfile(), "1"), codes), "L1\r\n\r\n");
   for (std::string h : {"5", "x"}) {
-    std::string t = testLabel(K::StripA, namedLines(K::StripA, h), codes);
+    std::string t = testLabel(stripaProfile(), namedLines(stripaProfile(), h), codes);
     EXPECT_EQ(count(t, "\r\n"), 12u) << h;
     EXPECT_EQ(t.substr(t.size() - 10), "L11\r\nL12\r\n") << h;
-    EXPECT_EQ(labelBody(K::StripA, namedLines(K::StripA, h), codes).find("L12"), std::string::npos)
+    EXPECT_EQ(labelBody(stripaProfile(), namedLines(stripaProfile(), h), codes).find("L12"), std::string::npos)
         << "a job never prints line 12";
   }
   // STRIPB: label start to label end, no job end.
-  EXPECT_EQ(testLabel(K::StripB, namedLines(K::StripB, "1"), codes), "<B>L1\r\nL2\r\n\r\n");
+  EXPECT_EQ(testLabel(stripbProfile(), namedLines(stripbProfile(), "1"), codes), "<B>L1\r\nL2\r\n\r\n");
   // STRIPC: its label end B, no job start and no job end.
-  EXPECT_EQ(testLabel(K::StripC, namedLines(K::StripC, "1"), codes),
+  EXPECT_EQ(testLabel(stripcProfile(), namedLines(stripcProfile(), "1"), codes),
             "<L>L1\r\n<S> LAST\r\n\r\n<B>");
 }
 
 TEST(PrintLayout, EmptyControlStringsLeaveOnlyLinesAndLineEnds) {
   EXPECT_EQ(
-      labelBody(K::StripC, namedLines(K::StripC, "1"), NoCodes) + labelEnd(K::StripC, NoCodes),
+      labelBody(stripcProfile(), namedLines(stripcProfile(), "1"), NoCodes) + labelEnd(stripcProfile(), NoCodes),
       "L1\r\n LAST\r\n\r\n");
-  EXPECT_EQ(jobStart(K::StripC, NoCodes) + jobEnd(K::StripC, NoCodes), "");
-  EXPECT_EQ(jobEnd(K::StripB, NoCodes), "\r\n");
+  EXPECT_EQ(jobStart(stripcProfile(), NoCodes) + jobEnd(stripcProfile(), NoCodes), "");
+  EXPECT_EQ(jobEnd(stripbProfile(), NoCodes), "\r\n");
 }
 
 TEST(CopyCount, OfAQuantityText) {

@@ -13,7 +13,7 @@
 namespace quillory {
 namespace {
 
-using K = ProgramKind;
+
 
 HandoverBlock withControlStrings() {
   HandoverBlock b = TestPlatform::defaultBlock();
@@ -26,7 +26,7 @@ HandoverBlock withControlStrings() {
 // One program's print step on the test face, with visible control strings
 // and a design of height "1": lines "ONE", "TWO", last line "LAST".
 struct PrintBench : testing::StepSession {
-  explicit PrintBench(K kind) : StepSession(kind, withControlStrings()) {
+  explicit PrintBench(const ProgramProfile& program) : StepSession(program, withControlStrings()) {
     t.commands.clear();
     s.design.heightCode = "1";
     s.design.lines[0] = "ONE";
@@ -51,13 +51,13 @@ struct PrintBench : testing::StepSession {
 
 TEST(PrintStep, WorkedExamplesTwoCopiesOfTheSmallestLabel) {
   struct Case {
-    K kind;
+    const ProgramProfile& kind;
     std::string bytes;
   };
   for (const auto& c :
-       {Case{K::StripA, "ONE\r\n\r\nONE\r\n\r\n"},
-        Case{K::StripB, "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n"},
-        Case{K::StripC, "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>"}}) {
+       {Case{stripaProfile(), "ONE\r\n\r\nONE\r\n\r\n"},
+        Case{stripbProfile(), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n"},
+        Case{stripcProfile(), "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>"}}) {
     PrintBench b(c.kind);
     EXPECT_TRUE(b.print("2{Enter}"));
     ASSERT_EQ(b.t.printer.jobs.size(), 1u);
@@ -72,7 +72,7 @@ TEST(PrintStep, WorkedExamplesTwoCopiesOfTheSmallestLabel) {
 }
 
 TEST(PrintStep, PrintScreenShowsThePortAndCaption) {
-  PrintBench b(K::StripA);
+  PrintBench b(stripaProfile());
   b.block.slots[6] = "LPT2";
   b.block.slots[7] = "ROLL PRINTER";
   b.block.slots[15] = "";
@@ -86,7 +86,7 @@ TEST(PrintStep, PrintScreenShowsThePortAndCaption) {
 }
 
 TEST(PrintStep, TestLabelAndEmptyQuantityAskAgain) {
-  PrintBench b(K::StripC);
+  PrintBench b(stripcProfile());
   // "0" twice, End, an empty Enter, then a job of one copy.
   EXPECT_TRUE(b.print("0{Enter}0{Enter}{End}{Enter}1{Enter}"));
   const std::string testLabel = "<L>ONE\r\n<S> LAST\r\n\r\n<B>";
@@ -99,11 +99,11 @@ TEST(PrintStep, TestLabelAndEmptyQuantityAskAgain) {
 
 TEST(PrintStep, CountsBelowOneOpenAndCloseTheDeviceAndSendNoLabel) {
   struct Case {
-    K kind;
+    const ProgramProfile& kind;
     std::string bytes;
   };
   for (const auto& c :
-       {Case{K::StripA, ""}, Case{K::StripB, "<B>\r\n"}, Case{K::StripC, "<B><B>"}}) {
+       {Case{stripaProfile(), ""}, Case{stripbProfile(), "<B>\r\n"}, Case{stripcProfile(), "<B><B>"}}) {
     for (std::string q : {"00", " 0", "A", "-1", "-.9"}) {
       PrintBench b(c.kind);
       EXPECT_TRUE(b.print(q + "{Enter}")) << q;
@@ -115,10 +115,10 @@ TEST(PrintStep, CountsBelowOneOpenAndCloseTheDeviceAndSendNoLabel) {
 }
 
 TEST(PrintStep, FractionPrintsItsWholePartAndTheLargestCountIsPrintedInFull) {
-  PrintBench b(K::StripA);
+  PrintBench b(stripaProfile());
   EXPECT_TRUE(b.print("2.5{Enter}"));
   EXPECT_EQ(b.t.printer.jobs[0], "ONE\r\n\r\nONE\r\n\r\n");
-  PrintBench big(K::StripA);
+  PrintBench big(stripaProfile());
   EXPECT_TRUE(big.print("9999{Enter}"));
   EXPECT_EQ(big.t.printer.jobs[0].size(), 9999u * 7);
   EXPECT_EQ(big.text(22, 53, 6), " 9999 ");
@@ -142,7 +142,7 @@ class PrintKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(PrintKeys, BetweenLabels) {
   const auto& c = GetParam();
-  PrintBench b(K::StripB);
+  PrintBench b(stripbProfile());
   EXPECT_TRUE(b.print("5{Enter}" + c.keys));
   const std::string body = "<B>ONE\r\nTWO\r\n", end = "\r\n";
   std::string expected;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PrintStep, EscMidJobThenANewJobOpensWithoutANotice) {
-  PrintBench b(K::StripC);
+  PrintBench b(stripcProfile());
   EXPECT_TRUE(b.print("3{Enter}{Esc}"));
   EXPECT_EQ(b.t.printer.jobs[0], "<B><L>ONE\r\n<S> LAST\r\n\r\n");
   EXPECT_TRUE(b.print("1{Enter}"));
@@ -203,7 +203,7 @@ class PrintFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PrintFailures, ShowTheirNoticeAndReturnToThePrintScreen) {
   const auto& c = GetParam();
-  PrintBench b(K::StripB);
+  PrintBench b(stripbProfile());
   c.inject(b.t.printer, c.number);
   EXPECT_TRUE(b.print(c.keys));
   auto at = std::find(b.t.commands.begin(), b.t.commands.end(), c.notice);
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
-  PrintBench b(K::StripA);
+  PrintBench b(stripaProfile());
   for (int n : {24, 25, 27, 24, 53}) b.t.printer.failNextOpen(n);
   // Five failed tries (the test label among them), then a job of one copy.
   EXPECT_TRUE(b.print("1{Enter}0{Enter}1{Enter}1{Enter}1{Enter}1{Enter}"));
@@ -251,7 +251,7 @@ TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
 }
 
 TEST(PrintStep, FailureInTheTestLabelAsksAgain) {
-  PrintBench b(K::StripA);
+  PrintBench b(stripaProfile());
   b.t.printer.failWrite(1, 27);
   EXPECT_FALSE(b.print("0{Enter}"));
   EXPECT_EQ(b.countSent(screens::FaultNotice), 1u);
@@ -260,7 +260,7 @@ TEST(PrintStep, FailureInTheTestLabelAsksAgain) {
 }
 
 TEST(PrinterFailure, FromTheSaveStepTheDeviceIsNotOpen) {
-  PrintBench b(K::StripA);
+  PrintBench b(stripaProfile());
   handlePrinterFailure(b.s, 24);
   EXPECT_EQ(b.t.commands, (std::vector<std::string>{std::string(screens::SaveScreen),
                                                     std::string(screens::TimeoutNotice),
@@ -270,7 +270,7 @@ TEST(PrinterFailure, FromTheSaveStepTheDeviceIsNotOpen) {
 }
 
 TEST(PrintStep, FromTheReviewOfANewLabelToTheMenuBar) {
-  testing::ProgramRun r(K::StripA);
+  testing::ProgramRun r(stripaProfile());
   // The smallest stock, one line typed, Y at the review, two copies.
   r.run(
       "{Enter}{Enter}{Enter}y"
@@ -281,7 +281,7 @@ TEST(PrintStep, FromTheReviewOfANewLabelToTheMenuBar) {
   EXPECT_TRUE(r.scriptEnded);
   auto printing = std::find(r.t.commands.begin(), r.t.commands.end(), screens::PrintingPanel);
   ASSERT_NE(printing, r.t.commands.end());
-  EXPECT_NE(std::find(printing, r.t.commands.end(), r.program->profile().menuScreen),
+  EXPECT_NE(std::find(printing, r.t.commands.end(), r.program.screens.menu),
             r.t.commands.end())
       << "the menu bar follows the job";
 }

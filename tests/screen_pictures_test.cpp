@@ -15,12 +15,12 @@
 #include "platform/cp437.h"
 #include "platform/screen_library.h"
 #include "platform/screen_manager.h"
+#include "programs/program_registry.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory {
 namespace {
 
-constexpr ProgramKind kPrograms[] = {ProgramKind::StripA, ProgramKind::StripB, ProgramKind::StripC};
 
 const ScreenLibrary& library() {
   static const ScreenLibrary lib =
@@ -60,13 +60,12 @@ Colours at(const StoredScreen& s, int row, int col) {
 // program's own, read from the programs themselves.
 std::vector<std::string> everyCommand() {
   std::vector<std::string> all(std::begin(screens::Shared), std::end(screens::Shared));
-  for (ProgramKind kind : kPrograms) {
-    auto program = testing::makeProgram(kind);
-    const ProgramProfile& p = program->profile();
-    for (std::string_view c : {p.menuScreen, p.saveScreen, p.loadScreen, p.loadStrip})
+  for (const ProgramProfile* p : labelPrograms()) {
+    for (std::string_view c : {p->screens.menu, p->screens.label, p->screens.save, p->screens.load,
+                               p->screens.loadStrip, p->review.command})
       all.emplace_back(c);
-    for (std::string_view c : p.ownScreens) all.emplace_back(c);
-    all.emplace_back(program->reviewBox().command);
+    for (const HeightRow& h : p->heights)
+      if (!h.labelScreen.empty()) all.emplace_back(h.labelScreen);
   }
   return all;
 }
@@ -111,14 +110,14 @@ TEST(ScreenPictures, EveryCommandFindsItsScreenAndEveryScreenIsUsed) {
 // the test face stops the run at a command whose screen is missing.
 TEST(ScreenPictures, AWalkThroughEachProgramFindsEveryScreen) {
   struct Walk {
-    ProgramKind kind;
+    const ProgramProfile& kind;
     const char* stock;  // keys of the stock selection up to the confirmation
   };
   for (const Walk& w :
-       {Walk{ProgramKind::StripA, "{Enter}{Enter}"}, Walk{ProgramKind::StripB, "{Left}{Enter}"},
-        Walk{ProgramKind::StripC, "{Enter}"}}) {
+       {Walk{stripaProfile(), "{Enter}{Enter}"}, Walk{stripbProfile(), "{Left}{Enter}"},
+        Walk{stripcProfile(), "{Enter}"}}) {
     testing::ProgramRun run(w.kind);
-    SCOPED_TRACE(run.program->profile().name);
+    SCOPED_TRACE(run.program.name);
     std::string keys = std::string("{Enter}") + w.stock + "Y" + "AB{AltH}{Esc}{Ins}N{Ins}Y" +
                        "0{Enter}" + "2{Enter}{Home}x{none}" + "{Right}{Right}{Enter}WALK{Enter}" +
                        "{Right}{Enter}WALK{Enter}{Esc}" + "{Left}{Enter}";
@@ -131,11 +130,11 @@ TEST(ScreenPictures, AWalkThroughEachProgramFindsEveryScreen) {
         EXPECT_NE(library().find(cmd->name), nullptr) << command;
       }
     }
-    const ProgramProfile& p = run.program->profile();
+    const ProgramProfile& p = run.program;
     for (std::string_view c :
-         {screens::StockConfirmation, screens::HelpPage, run.program->reviewBox().command,
-          screens::PrintScreen, screens::PrintingPanel, screens::PauseBox, p.saveScreen,
-          p.loadStrip, screens::LeavingBox})
+         {screens::StockConfirmation, screens::HelpPage, p.review.command,
+          screens::PrintScreen, screens::PrintingPanel, screens::PauseBox, p.screens.save,
+          p.screens.loadStrip, screens::LeavingBox})
       EXPECT_TRUE(run.sent(c)) << "the walk did not send " << c;
   }
 }
@@ -230,15 +229,14 @@ TEST(ScreenPictures, CellsTheProgramsWriteStayBlank) {
 
 TEST(ScreenPictures, ReviewBoxComesBelowTheLabelText) {
   struct Case {
-    ProgramKind kind;
+    const ProgramProfile& kind;
     int lastTextRow;  // STRIPA's line 12 on row 14, STRIPB's line 15, STRIPC's last line
   };
-  for (const Case& c : {Case{ProgramKind::StripA, 14}, Case{ProgramKind::StripB, 17},
-                        Case{ProgramKind::StripC, 14}}) {
-    auto program = testing::makeProgram(c.kind);
-    auto cmd = parseScreenCommand(program->reviewBox().command);
+  for (const Case& c : {Case{stripaProfile(), 14}, Case{stripbProfile(), 17},
+                        Case{stripcProfile(), 14}}) {
+    auto cmd = parseScreenCommand(c.kind.review.command);
     ASSERT_TRUE(cmd);
-    EXPECT_GT(cmd->r3, c.lastTextRow) << program->profile().name;
+    EXPECT_GT(cmd->r3, c.lastTextRow) << c.kind.name;
   }
 }
 

@@ -11,14 +11,16 @@ constexpr const char* kRefusal1 = " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY 
 constexpr const char* kRefusal2 = "TO RUN QUILLORY ENTER QLRY OR QLRYX AT PROMPT.";
 
 struct RefusalCase {
-  ProgramKind kind;
+  const ProgramProfile* program;
   int col;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.program->name; }
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
-  ProgramRun r(GetParam().kind);
+  ProgramRun r(*GetParam().program);
   r.block.slots[1] = "";
   r.run("{Enter}");
   EXPECT_EQ(r.exitStatus, 0);
@@ -31,8 +33,8 @@ TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Refusal,
-                         ::testing::Values(RefusalCase{ProgramKind::StripA, 18}, RefusalCase{ProgramKind::StripB, 15},
-                                           RefusalCase{ProgramKind::StripC, 18}));
+                         ::testing::Values(RefusalCase{&stripaProfile(), 18}, RefusalCase{&stripbProfile(), 15},
+                                           RefusalCase{&stripcProfile(), 18}));
 
 TEST(Startup, AnyNonEmptyMenuMarkRunsAndLoadsTheLibraryFirst) {
   ProgramRun r;
@@ -45,10 +47,10 @@ TEST(Startup, AnyNonEmptyMenuMarkRunsAndLoadsTheLibraryFirst) {
 }
 
 TEST(Startup, MenuScreenPerProgram) {
-  for (auto [kind, command] : {std::pair{ProgramKind::StripA, "~X:S=10FORMAT/"},
-                               std::pair{ProgramKind::StripB, "~X:S=35FORMAT/"},
-                               std::pair{ProgramKind::StripC, "~X:S=50FORMAT/"}}) {
-    ProgramRun r(kind);
+  for (auto [program, command] : {std::pair{&stripaProfile(), "~X:S=10FORMAT/"},
+                                  std::pair{&stripbProfile(), "~X:S=35FORMAT/"},
+                                  std::pair{&stripcProfile(), "~X:S=50FORMAT/"}}) {
+    ProgramRun r(*program);
     r.run("");
     EXPECT_TRUE(r.sent(command)) << command;
   }

@@ -164,7 +164,7 @@ TEST(StripaEntry, LandingsOfTheCommandKeys) {
 TEST(StripaEntry, HomeEmptiesOneLineAndReopensIt) {
   ProgramRun r;
   r.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), "{Enter}{Enter}{Enter}{Home}");
-  EXPECT_EQ(r.session->currentLine, 4);
+  EXPECT_EQ(r.cursor(), std::pair(6, 20)) << "line 4 open again";
   EXPECT_EQ(r.session->design.lines[3], "");
   EXPECT_EQ(r.session->design.lines[4], "OLD5");
   EXPECT_EQ(r.text(6, 20, 23), std::string(23, '.'));
@@ -175,7 +175,7 @@ TEST(StripaEntry, HelpShowsThePageAndReturnsToTheLineOrTheReview) {
   r.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), enters(9) + "{AltH}x{Enter}{Esc}");
   EXPECT_TRUE(r.sent("~X:S=HELP1/"));
   EXPECT_EQ(r.t.commands.back(), "~X:S=#1/");
-  EXPECT_EQ(r.session->currentLine, 10);
+  EXPECT_EQ(r.cursor(), std::pair(12, 20)) << "line 10 open again";
   EXPECT_EQ(r.text(12, 20, 23), "OLD10" + std::string(18, '.')) << "the text again over the dots";
   ProgramRun last;
   last.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), enters(10) + "{AltH}{Esc}");

@@ -24,7 +24,7 @@ LabelDesign design(const char* height) {
 }
 
 TEST(StripbStock, PresetLengthRowAndHeightMenu) {
-  ProgramRun r(ProgramKind::StripB);
+  ProgramRun r(stripbProfile());
   r.run("{Enter}{Left}");
   EXPECT_EQ(r.text(15, 4, 24), "PRESET LABEL LENGTH     ");
   EXPECT_EQ(r.text(15, 30, 6), "2 3/4 ");
@@ -32,10 +32,10 @@ TEST(StripbStock, PresetLengthRowAndHeightMenu) {
   EXPECT_EQ(r.text(19, 4, 24), "ENTER LABEL HEIGHT+SPACE");
   EXPECT_EQ(r.text(19, 68, 7), "   3   ");
   EXPECT_EQ(r.colours(19, 68), (Colours{0, 15}));
-  ProgramRun wrap(ProgramKind::StripB);
+  ProgramRun wrap(stripbProfile());
   wrap.run("{Enter}{Left}{Right}{Enter}n");
   EXPECT_EQ(wrap.session->design.heightCode, "1");
-  ProgramRun tallest(ProgramKind::StripB);
+  ProgramRun tallest(stripbProfile());
   tallest.run(chooseHeight(5));
   EXPECT_EQ(tallest.session->design.heightCode, "6");
   EXPECT_TRUE(tallest.sent("~X:S=135A/"));
@@ -52,7 +52,7 @@ TEST(StripbOutline, MarkerAndBottomEdgeForEachHeight) {
   for (auto c : {Case{"1", 4, 5, "~X:S=135/"}, Case{"2", 7, 8, "~X:S=135/"}, Case{"3", 10, 11, "~X:S=135/"},
                  Case{"4", 13, 14, "~X:S=135/"}, Case{"6", 17, 0, "~X:S=135A/"}, Case{"5", 17, 0, "~X:S=135/"},
                  Case{"", 17, 0, "~X:S=135/"}}) {
-    ProgramRun r(ProgramKind::StripB);
+    ProgramRun r(stripbProfile());
     r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), "");
     SCOPED_TRACE(c.height);
     EXPECT_TRUE(r.sent(c.screen));
@@ -76,7 +76,7 @@ TEST(StripbEntry, EntryOrderForEachHeight) {
                         {"6", {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
                         {"9", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}};
   for (auto& c : cases) {
-    ProgramRun r(ProgramKind::StripB);
+    ProgramRun r(stripbProfile());
     std::string keys;
     for (int n : c.lines) keys += "N" + std::to_string(n) + "{Enter}";
     LabelDesign d(15);
@@ -94,7 +94,7 @@ TEST(StripbEntry, EntryOrderForEachHeight) {
 }
 
 TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
-  ProgramRun r(ProgramKind::StripB);
+  ProgramRun r(stripbProfile());
   r.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "FIRST{Enter}{Enter}");
   EXPECT_EQ(r.session->design.lines[2], "");
   EXPECT_EQ(r.session->design.lines[3], "");
@@ -105,9 +105,9 @@ TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
   EXPECT_EQ(r.session->design.lines[4], "OLD5") << "line 5 is not changed by the copy";
   EXPECT_EQ(r.text(9, 20, 6), "FIRST ") << "the copy shows where line 7 lives";
   EXPECT_EQ(r.text(7, 20, 4), "OLD5");
-  EXPECT_EQ(r.session->currentLine, 5);
+  EXPECT_EQ(r.cursor(), std::pair(7, 20)) << "line 5 open";
   // Line 7 keeps the copy unless a new text is typed for it.
-  ProgramRun keep(ProgramKind::StripB);
+  ProgramRun keep(stripbProfile());
   keep.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "A{Enter}{Enter}{Enter}{Enter}{Enter}{Ins}");
   EXPECT_EQ(keep.session->design.lines[6], "A");
 }
@@ -117,12 +117,12 @@ TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
 TEST(StripbEntry, TheCopyOfLine1ReplacesAllOfTheOldLine7OnTheScreen) {
   LabelDesign d = design("6");
   d.lines[6] = "SEVEN";
-  ProgramRun typed(ProgramKind::StripB);
+  ProgramRun typed(stripbProfile());
   typed.runFrom(Next::to(Step::OpenLabelScreen), d, "ONE{Enter}{Enter}");
   ASSERT_EQ(typed.session->design.lines[6], "ONE");
 
   d.lines[0] = d.lines[6] = "ONE";
-  ProgramRun fresh(ProgramKind::StripB);
+  ProgramRun fresh(stripbProfile());
   fresh.runFrom(Next::to(Step::OpenLabelScreen), d, "");
   EXPECT_EQ(typed.text(9, 1, 80), fresh.text(9, 1, 80));
   for (int col = 20; col < 45; ++col)
@@ -131,28 +131,28 @@ TEST(StripbEntry, TheCopyOfLine1ReplacesAllOfTheOldLine7OnTheScreen) {
 
 TEST(StripbEntry, HomeAndHelpOnLine15ReopenLine15AndNoLineLeadsToTheReview) {
   const std::string to15 = enters(12);
-  ProgramRun home(ProgramKind::StripB);
+  ProgramRun home(stripbProfile());
   home.runFrom(Next::to(Step::OpenLabelScreen), design("6"), to15 + "{Home}");
   EXPECT_EQ(home.session->design.lines[14], "");
   EXPECT_EQ(home.session->design.lines[13], "OLD14");
-  EXPECT_EQ(home.session->currentLine, 15);
+  EXPECT_EQ(home.cursor(), std::pair(17, 20)) << "line 15 open again";
   for (const char* height : {"6", "4"}) {
-    ProgramRun help(ProgramKind::StripB);
+    ProgramRun help(stripbProfile());
     std::string keys = std::string(height) == "6" ? to15 : enters(10);
     help.runFrom(Next::to(Step::OpenLabelScreen), design(height), keys + "{AltH}{Esc}");
     int line = std::string(height) == "6" ? 15 : 11;
-    EXPECT_EQ(help.session->currentLine, line) << height;
+    EXPECT_EQ(help.cursor(), std::pair(line + 2, 20)) << height;
     EXPECT_EQ(help.text(line + 2, 20, 6), "OLD" + std::to_string(line) + ".") << height;
     EXPECT_EQ(help.t.commands.back(), "~X:S=#1/") << "help reopens the line, never the review";
   }
 }
 
 TEST(StripbEntry, DelAndEndEmptyAll15LinesAndNoPausesBeforeTheScreenAgain) {
-  ProgramRun del(ProgramKind::StripB);
+  ProgramRun del(stripbProfile());
   del.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Del}");
   for (auto& l : del.session->design.lines) EXPECT_EQ(l, "");
   EXPECT_EQ(del.session->design.heightCode, "1");
-  ProgramRun refuse(ProgramKind::StripB);
+  ProgramRun refuse(stripbProfile());
   refuse.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{Enter}n");
   EXPECT_EQ(refuse.t.clock.pauses, (std::vector<std::int64_t>{1000, 1000}));
 }

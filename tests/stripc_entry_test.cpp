@@ -20,17 +20,17 @@ LabelDesign design(const char* height, const char* last = "LAST") {
 }
 
 TEST(StripcStock, WidthCodeIsSetAtOnceEvenWhenRefused) {
-  ProgramRun refused(ProgramKind::StripC);
+  ProgramRun refused(stripcProfile());
   refused.run("{Enter}{Left}{Enter}n");
   EXPECT_EQ(refused.session->design.widthCode, "23");
   EXPECT_EQ(refused.session->design.heightCode, "3");
-  ProgramRun r(ProgramKind::StripC);
+  ProgramRun r(stripcProfile());
   r.run("{Enter}");
   EXPECT_EQ(r.session->design.widthCode, "23");
   EXPECT_EQ(r.text(15, 4, 24), "PRESET LABEL WIDTH      ");
   EXPECT_EQ(r.text(15, 30, 6), "  5   ");
   EXPECT_EQ(r.text(19, 4, 24), "ENTER LABEL HEIGHT      ");
-  ProgramRun wrap(ProgramKind::StripC);
+  ProgramRun wrap(stripcProfile());
   wrap.run("{Enter}{Right}{Right}{Right}{Enter}y");
   EXPECT_EQ(wrap.session->design.heightCode, "1");
   EXPECT_TRUE(wrap.sent("~X:S=150/"));
@@ -46,7 +46,7 @@ TEST(StripcEntry, LayoutAndOrderForEachHeight) {
   };
   for (auto c : {Case{"1", 1, 6, false, 7}, Case{"2", 4, 9, true, 10}, Case{"3", 7, 12, true, 0},
                  Case{"x", 7, 12, true, 0}}) {
-    ProgramRun r(ProgramKind::StripC);
+    ProgramRun r(stripcProfile());
     std::string keys;
     for (int n = 1; n <= c.mainLines; ++n) keys += "M" + std::to_string(n) + "{Enter}";
     r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), keys + "WIDE LAST{Enter}");
@@ -68,51 +68,51 @@ TEST(StripcEntry, LayoutAndOrderForEachHeight) {
 }
 
 TEST(StripcEntry, EmptyLastLineIsBlankedAndAFilledOneStaysVisible) {
-  ProgramRun r(ProgramKind::StripC);
+  ProgramRun r(stripcProfile());
   LabelDesign d = design("1", "");
   r.t.console.writeAt(14, 4, std::string(75, '#'));
   r.runFrom(Next::to(Step::OpenLabelScreen), d, "{Enter}");
   EXPECT_EQ(r.text(14, 4, 75), std::string(75, ' '));
-  ProgramRun keep(ProgramKind::StripC);
+  ProgramRun keep(stripcProfile());
   keep.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}");
   EXPECT_EQ(keep.text(14, 4, 5), "LAST ");
-  EXPECT_EQ(keep.session->currentLine, 8);
+  EXPECT_EQ(keep.cursor(), std::pair(14, 4)) << "the last line open";
 }
 
 TEST(StripcEntry, HomeAndHelpOnTheLastLine) {
-  ProgramRun home(ProgramKind::StripC);
+  ProgramRun home(stripcProfile());
   home.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{Home}");
   EXPECT_EQ(home.session->design.lastLine, "");
   EXPECT_EQ(home.session->design.lines[0], "OLD1");
   EXPECT_EQ(home.text(14, 4, 75), std::string(75, ' ')) << "dots, then blanked as an empty last line";
-  ProgramRun help(ProgramKind::StripC);
+  ProgramRun help(stripcProfile());
   help.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{AltH}{Esc}");
   EXPECT_EQ(help.text(14, 4, 5), "LAST.");
   EXPECT_EQ(help.t.commands.back(), "~X:S=#1/");
-  EXPECT_EQ(help.session->currentLine, 8);
-  ProgramRun line7(ProgramKind::StripC);
+  EXPECT_EQ(help.cursor(), std::pair(14, 4)) << "the last line open again";
+  ProgramRun line7(stripcProfile());
   line7.runFrom(Next::to(Step::OpenLabelScreen), design("3"), enters(6) + "{Home}");
   EXPECT_EQ(line7.session->design.lines[6], "");
   EXPECT_EQ(line7.session->design.lastLine, "LAST");
-  EXPECT_EQ(line7.session->currentLine, 7);
+  EXPECT_EQ(line7.cursor(), std::pair(11, 20)) << "line 7 open again";
 }
 
 TEST(StripcEntry, AltHFillsTheWideFieldAndDelEmptiesEverything) {
-  ProgramRun r(ProgramKind::StripC);
+  ProgramRun r(stripcProfile());
   r.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{AltH}{Esc}");
   EXPECT_EQ(r.text(14, 4, 75), "LAST" + std::string(71, '.'));
-  ProgramRun del(ProgramKind::StripC);
+  ProgramRun del(stripcProfile());
   del.runFrom(Next::to(Step::OpenLabelScreen), design("2"), "{Enter}{Del}");
   for (auto& l : del.session->design.lines) EXPECT_EQ(l, "");
   EXPECT_EQ(del.session->design.lastLine, "");
-  ProgramRun end(ProgramKind::StripC);
+  ProgramRun end(stripcProfile());
   end.runFrom(Next::to(Step::OpenLabelScreen), design("2"), enters(4) + "{End}");
   EXPECT_EQ(end.session->design.lastLine, "");
   EXPECT_EQ(end.t.commands.back(), "~X:S=50FORMAT/");
 }
 
 TEST(StripcEntry, EnterAloneKeepsEveryLineAndNoPausesASecond) {
-  ProgramRun r(ProgramKind::StripC);
+  ProgramRun r(stripcProfile());
   r.runFrom(Next::to(Step::OpenLabelScreen), design("2"), enters(5) + "n");
   auto d = design("2");
   EXPECT_EQ(r.session->design.lines, d.lines);
@@ -121,7 +121,7 @@ TEST(StripcEntry, EnterAloneKeepsEveryLineAndNoPausesASecond) {
 }
 
 TEST(StripcEntry, LastLineHoldsSeventyFiveCharacters) {
-  ProgramRun r(ProgramKind::StripC);
+  ProgramRun r(stripcProfile());
   std::string wide(75, 'W');
   r.runFrom(Next::to(Step::OpenLabelScreen), design("1", ""), "{Enter}" + wide + "X{Enter}");
   EXPECT_EQ(r.session->design.lastLine, wide);

@@ -4,22 +4,10 @@
 #include <algorithm>
 
 #include "core/startup.h"
-#include "stripa/stripa_program.h"
-#include "stripb/stripb_program.h"
-#include "stripc/stripc_program.h"
 
 namespace quillory::testing {
 
 std::filesystem::path sourceLibraryDir() { return std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"; }
-
-std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind) {
-  switch (kind) {
-    case ProgramKind::StripA: return std::make_unique<StripaProgram>();
-    case ProgramKind::StripB: return std::make_unique<StripbProgram>();
-    case ProgramKind::StripC: return std::make_unique<StripcProgram>();
-  }
-  return nullptr;
-}
 
 std::string enters(int n) {
   std::string keys;
@@ -27,11 +15,9 @@ std::string enters(int n) {
   return keys;
 }
 
-ProgramRun::ProgramRun(ProgramKind kind) : program(makeProgram(kind)) {}
-
 void ProgramRun::run(std::string_view keys) {
   t.keyboard.type(keys);
-  session = std::make_unique<Session>(platform, block, *program);
+  session = std::make_unique<Session>(platform, block, program);
   try {
     exitStatus = runLabelProgram(*session);
   } catch (const ScriptEnded&) {
@@ -41,7 +27,7 @@ void ProgramRun::run(std::string_view keys) {
 
 void ProgramRun::runFrom(Next start, const LabelDesign& design, std::string_view keys) {
   t.keyboard.type(keys);
-  session = std::make_unique<Session>(platform, block, *program);
+  session = std::make_unique<Session>(platform, block, program);
   try {
     startSession(*session);
     session->design = design;

@@ -5,21 +5,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "core/label_program.h"
+#include "core/program_profile.h"
 #include "core/session.h"
 #include "platform/testing/test_platform.h"
+#include "stripa/stripa_program.h"
+#include "stripb/stripb_program.h"
+#include "stripc/stripc_program.h"
 
 namespace quillory::testing {
 
 std::filesystem::path sourceLibraryDir();
-std::unique_ptr<LabelProgram> makeProgram(ProgramKind kind);
 // A key script of `n` Enter keys.
 std::string enters(int n);
 
 class ProgramRun {
  public:
-  explicit ProgramRun(ProgramKind kind = ProgramKind::StripA);
+  explicit ProgramRun(const ProgramProfile& p = stripaProfile()) : program(p) {}
 
   // Runs the program from its entry until it ends or the script runs dry.
   void run(std::string_view keys);
@@ -29,13 +32,15 @@ class ProgramRun {
 
   std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
   Colours colours(int row, int col) const { return t.screen.cell(row, col).colours; }
+  // Where the field that waits for a key has its cursor: row and column.
+  std::pair<int, int> cursor() const { return {t.screen.cursorRow(), t.screen.cursorCol()}; }
   bool sent(std::string_view command) const;
   std::size_t countSent(std::string_view command) const;
 
   TestPlatform t{sourceLibraryDir()};
   Platform platform = t.platform();
   HandoverBlock block = TestPlatform::defaultBlock();
-  std::unique_ptr<LabelProgram> program;
+  const ProgramProfile& program;
   int exitStatus = -1;
   bool scriptEnded = false;
   // The LabelDesign and texts of the run, kept after it ends.

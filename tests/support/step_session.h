@@ -14,9 +14,9 @@
 namespace quillory::testing {
 
 struct StepSession {
-  explicit StepSession(ProgramKind kind = ProgramKind::StripA,
+  explicit StepSession(const ProgramProfile& program = stripaProfile(),
                        HandoverBlock b = TestPlatform::defaultBlock())
-      : block(std::move(b)), program(makeProgram(kind)), s(platform, block, *program) {
+      : block(std::move(b)), s(platform, block, program) {
     t.console.command(screens::LoadLibrary);
   }
 
@@ -36,7 +36,6 @@ struct StepSession {
   TestPlatform t{sourceLibraryDir()};
   Platform platform = t.platform();
   HandoverBlock block;
-  std::unique_ptr<LabelProgram> program;
   Session s;
 };
 
