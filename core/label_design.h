@@ -1,6 +1,6 @@
-// The label being worked on: its text lines, and per program the last line,
-// the reserved text and the stock codes (all text, "" when not set). A
-// program owns one from start to exit.
+// The label being worked on: its text lines, and as the program's records
+// say, the last line, the reserved text and the stock codes (all text, ""
+// when not set). A program owns one from start to exit.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,10 +9,10 @@ namespace quillory {
 
 struct LabelDesign {
   std::vector<std::string> lines;  // lines[0] is line 1
-  std::string lastLine;            // STRIPC only
-  std::string reservedText;        // STRIPA only: carried from file to file, never shown
+  std::string lastLine;            // for a program with a last line
+  std::string reservedText;        // carried from file to file, never shown
   std::string heightCode;
-  std::string widthCode;           // STRIPA, STRIPC
+  std::string widthCode;
 
   explicit LabelDesign(std::size_t lineCount = 0) : lines(lineCount) {}
 

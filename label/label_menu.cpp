@@ -91,6 +91,12 @@ std::string_view programOf(MenuChoice choice) {
   return "";
 }
 
+std::vector<std::string> programCommandLine(MenuChoice choice, const std::filesystem::path& executableDir,
+                                            const std::string& handoverPath) {
+  if (choice == MenuChoice::Quit) return {};
+  return {(executableDir / programOf(choice)).string(), handoverPath};
+}
+
 MenuChoice runLabelMenu(Console& c, Keyboard& keyboard, const HandoverBlock& block) {
   int current = 0;
   drawMenu(c, block, current);
