@@ -6,9 +6,15 @@ ASAN := build-asan
 
 .PHONY: all run test test-fast bench fuzz deb clean deps
 
-all: deps
+# Configures and builds the programs, with the tests and benchmarks whose
+# libraries are there: a target that needs them checks for them first.
+define build_programs
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+endef
+
+all: deps
+	$(build_programs)
 
 deps:
 	@tools/check-deps
@@ -16,21 +22,25 @@ deps:
 run: all
 	@$(BUILD)/bin/label
 
-test: all
+test:
 	@tools/check-deps test
+	$(build_programs)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 
-test-fast: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test-fast:
+	@tools/check-deps test
+	$(build_programs)
+	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
-bench: all
+bench:
 	@tools/check-deps bench
+	$(build_programs)
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bench/run-all $(BUILD)
 
