@@ -22,10 +22,14 @@ void textLine(std::string& out, std::string_view text) {
 
 std::string_view bytesOf(const PrintPart& part, const PrinterCodes& codes) {
   switch (part.kind) {
-    case PrintPart::Kind::Text: return part.text;
-    case PrintPart::Kind::BoundaryCode: return codes.boundary;
-    case PrintPart::Kind::LineCode: return codes.line;
-    case PrintPart::Kind::LastLineCode: return codes.lastLine;
+    case PrintPart::Kind::Text:
+      return part.text;
+    case PrintPart::Kind::BoundaryCode:
+      return codes.boundary;
+    case PrintPart::Kind::LineCode:
+      return codes.line;
+    case PrintPart::Kind::LastLineCode:
+      return codes.lastLine;
   }
   return {};
 }
@@ -62,7 +66,9 @@ int printedLineCount(const ProgramProfile& p, std::string_view heightCode) {
   return heightRowOf(p, heightCode).lines;
 }
 
-std::string jobStart(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.jobStart, codes); }
+std::string jobStart(const ProgramProfile& p, const PrinterCodes& codes) {
+  return bytesOf(p.print.jobStart, codes);
+}
 
 std::string labelBody(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
   std::string out = labelText(p, d, codes);
@@ -70,9 +76,13 @@ std::string labelBody(const ProgramProfile& p, const LabelDesign& d, const Print
   return out;
 }
 
-std::string labelEnd(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.labelEnd, codes); }
+std::string labelEnd(const ProgramProfile& p, const PrinterCodes& codes) {
+  return bytesOf(p.print.labelEnd, codes);
+}
 
-std::string jobEnd(const ProgramProfile& p, const PrinterCodes& codes) { return bytesOf(p.print.jobEnd, codes); }
+std::string jobEnd(const ProgramProfile& p, const PrinterCodes& codes) {
+  return bytesOf(p.print.jobEnd, codes);
+}
 
 std::string testLabel(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
   const HeightRow& h = heightRowOf(p, d.heightCode);

@@ -29,12 +29,14 @@ int printedLineCount(const ProgramProfile& program, std::string_view heightCode)
 
 std::string jobStart(const ProgramProfile& program, const PrinterCodes& codes);
 // Everything of one label before the key check.
-std::string labelBody(const ProgramProfile& program, const LabelDesign& design, const PrinterCodes& codes);
+std::string labelBody(const ProgramProfile& program, const LabelDesign& design,
+                      const PrinterCodes& codes);
 // What follows the key check.
 std::string labelEnd(const ProgramProfile& program, const PrinterCodes& codes);
 std::string jobEnd(const ProgramProfile& program, const PrinterCodes& codes);
 // The single label for lining up the stock (quantity "0").
-std::string testLabel(const ProgramProfile& program, const LabelDesign& design, const PrinterCodes& codes);
+std::string testLabel(const ProgramProfile& program, const LabelDesign& design,
+                      const PrinterCodes& codes);
 
 // The copy count of a quantity text: the whole part of the decimal number it
 // begins with (leading blanks skipped, a sign and a decimal point allowed);

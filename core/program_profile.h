@@ -123,7 +123,9 @@ inline constexpr PrintPart Boundary{PrintPart::Kind::BoundaryCode};
 inline constexpr PrintPart LineCode{PrintPart::Kind::LineCode};
 inline constexpr PrintPart LastLineCode{PrintPart::Kind::LastLineCode};
 inline constexpr PrintPart CrLf{PrintPart::Kind::Text, "\r\n"};
-inline constexpr PrintPart text(std::string_view t) { return {PrintPart::Kind::Text, t}; }
+inline constexpr PrintPart text(std::string_view t) {
+  return {PrintPart::Kind::Text, t};
+}
 }  // namespace print
 
 // What a job sends at each point. A label is: labelStart, then for each

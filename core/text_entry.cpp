@@ -19,15 +19,19 @@ const std::string& lineOf(const LabelDesign& d, int n) {
   return i < d.lines.size() ? d.lines[i] : none;
 }
 
-std::string markerText() { return std::string(1, static_cast<char>(kMarker)); }
+std::string markerText() {
+  return std::string(1, static_cast<char>(kMarker));
+}
 
 void showLabelLines(Session& s, const HeightRow& h) {
   const ProgramProfile& p = s.profile;
   s.console.setColours(15, 0);
   const int written = h.lines + (p.textLines.showsLineBelow ? 1 : 0);
   for (int n = 1; n <= written; ++n)
-    s.console.writeAt(p.textLines.firstRow + n - 1, p.textLines.col, lineOf(s.design, n), LineEnd::Yes);
-  if (p.lastLine) s.console.writeAt(p.lastLine->row, p.lastLine->col, s.design.lastLine, LineEnd::Yes);
+    s.console.writeAt(p.textLines.firstRow + n - 1, p.textLines.col, lineOf(s.design, n),
+                      LineEnd::Yes);
+  if (p.lastLine)
+    s.console.writeAt(p.lastLine->row, p.lastLine->col, s.design.lastLine, LineEnd::Yes);
 }
 
 void drawLabelOutline(Session& s, const HeightRow& h) {
@@ -36,12 +40,15 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   const WidthRow& w = widthRowOf(p, s.design.widthCode);
   c.setColours(15, 0);
   if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
-  if (h.bottomEdgeRow) c.writeAt(h.bottomEdgeRow, kEdgeCol, std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
+  if (h.bottomEdgeRow)
+    c.writeAt(h.bottomEdgeRow, kEdgeCol,
+              std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
   c.setColours(0, 1);
   if (w.rightEdgeCol) {
     c.setColours(15, 1);
     const int lastTextRow = p.textLines.firstRow + h.lines - 1;
-    for (int row = p.textLines.firstRow; row <= lastTextRow; ++row) c.writeAt(row, w.rightEdgeCol, "\xDD");
+    for (int row = p.textLines.firstRow; row <= lastTextRow; ++row)
+      c.writeAt(row, w.rightEdgeCol, "\xDD");
   }
 }
 
@@ -61,7 +68,8 @@ bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
 void drawLabelScreen(Session& s) {
   const ProgramProfile& p = s.profile;
   const HeightRow& h = heightRowOf(p, s.design.heightCode);
-  s.console.command(h.labelScreen.empty() ? p.screens.label : h.labelScreen, p.screens.labelLineEnd);
+  s.console.command(h.labelScreen.empty() ? p.screens.label : h.labelScreen,
+                    p.screens.labelLineEnd);
   showLabelLines(s, h);
   drawLabelOutline(s, h);
 }
@@ -71,10 +79,13 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
   const int width = fieldWidthOf(p, d.widthCode);
   std::vector<EntrySlot> slots;
   for (int n = 1; n <= h.lines; ++n) {
-    if (std::find(h.untypedLines.begin(), h.untypedLines.end(), n) != h.untypedLines.end()) continue;
-    slots.push_back({DesignField::textLine(n), p.textLines.firstRow + n - 1, p.textLines.col, width});
+    if (std::find(h.untypedLines.begin(), h.untypedLines.end(), n) != h.untypedLines.end())
+      continue;
+    slots.push_back(
+        {DesignField::textLine(n), p.textLines.firstRow + n - 1, p.textLines.col, width});
   }
-  if (p.lastLine) slots.push_back({DesignField::last(), p.lastLine->row, p.lastLine->col, p.lastLine->width});
+  if (p.lastLine)
+    slots.push_back({DesignField::last(), p.lastLine->row, p.lastLine->col, p.lastLine->width});
   return slots;
 }
 
@@ -103,7 +114,8 @@ Next openLabelScreen(Session& s) {
   // visible for this second.
   s.pauseMs(1000);
   s.console.clearScreen();
-  for (int n : heightRowOf(s.profile, s.design.heightCode).untypedLines) fieldOf(s.design, DesignField::textLine(n)).clear();
+  for (int n : heightRowOf(s.profile, s.design.heightCode).untypedLines)
+    fieldOf(s.design, DesignField::textLine(n)).clear();
   drawLabelScreen(s);
   return Next::enterFrom(0);
 }
@@ -120,11 +132,13 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         if (!r.text.empty()) fieldOf(s.design, slot.field) = r.text;
         if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
         break;
-      case FieldEnd::HelpKey: return Next{Step::Help, i, false};
+      case FieldEnd::HelpKey:
+        return Next{Step::Help, i, false};
       case FieldEnd::RestartLineKey:
         fieldOf(s.design, slot.field).clear();
         return Next::enterFrom(i, true);
-      case FieldEnd::ReviewKey: return Next::to(Step::Review);
+      case FieldEnd::ReviewKey:
+        return Next::to(Step::Review);
       case FieldEnd::EraseAndRestartKey:
         s.design.eraseText();
         return Next::to(Step::OpenLabelScreen);
@@ -132,7 +146,8 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         s.design.eraseText();
         return Next::to(Step::MenuBar);
       case FieldEnd::MenuKey:
-      case FieldEnd::EndKey: return Next::to(Step::MenuBar);
+      case FieldEnd::EndKey:
+        return Next::to(Step::MenuBar);
     }
   }
   return Next::to(Step::Review);

@@ -14,7 +14,8 @@ namespace {
 
 bool sameLetters(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
   });
 }
 
@@ -28,7 +29,8 @@ const ProgramProfile* find(std::string_view wanted, Key key) {
 }  // namespace
 
 std::span<const ProgramProfile* const> labelPrograms() {
-  static const std::array<const ProgramProfile*, 3> all{&stripaProfile(), &stripbProfile(), &stripcProfile()};
+  static const std::array<const ProgramProfile*, 3> all{&stripaProfile(), &stripbProfile(),
+                                                        &stripcProfile()};
   return all;
 }
 

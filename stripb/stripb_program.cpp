@@ -40,22 +40,23 @@ const ProgramProfile& stripbProfile() {
                                {"   3   ", 68, "6"}}},
       // No width code: every label is 25 characters wide.
       .widths = {.rows = {{.code = "", .chars = 25, .rightEdgeCol = 0}}},
-      .heights = {{.code = "1", .lines = 2, .markerRow = 4, .bottomEdgeRow = 5, .blankLinesAfter = 0},
-                  {.code = "2", .lines = 5, .markerRow = 7, .bottomEdgeRow = 8, .blankLinesAfter = 0},
-                  {.code = "3", .lines = 8, .markerRow = 10, .bottomEdgeRow = 11, .blankLinesAfter = 0},
-                  {.code = "4", .lines = 11, .markerRow = 13, .bottomEdgeRow = 14, .blankLinesAfter = 0},
-                  // Lines 3 and 4 of the tallest label are never typed.
-                  {.code = "6",
-                   .lines = 15,
-                   .markerRow = 17,
-                   .bottomEdgeRow = 0,
-                   .blankLinesAfter = 2,
-                   .untypedLines = {3, 4},
-                   .labelScreen = "~X:S=135A/",
-                   .afterEntry = copyLine1IntoLine7},
-                  // Any other code (only from a label file) runs through all
-                  // 15 lines, lines 3 and 4 included.
-                  {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
+      .heights =
+          {{.code = "1", .lines = 2, .markerRow = 4, .bottomEdgeRow = 5, .blankLinesAfter = 0},
+           {.code = "2", .lines = 5, .markerRow = 7, .bottomEdgeRow = 8, .blankLinesAfter = 0},
+           {.code = "3", .lines = 8, .markerRow = 10, .bottomEdgeRow = 11, .blankLinesAfter = 0},
+           {.code = "4", .lines = 11, .markerRow = 13, .bottomEdgeRow = 14, .blankLinesAfter = 0},
+           // Lines 3 and 4 of the tallest label are never typed.
+           {.code = "6",
+            .lines = 15,
+            .markerRow = 17,
+            .bottomEdgeRow = 0,
+            .blankLinesAfter = 2,
+            .untypedLines = {3, 4},
+            .labelScreen = "~X:S=135A/",
+            .afterEntry = copyLine1IntoLine7},
+           // Any other code (only from a label file) runs through all
+           // 15 lines, lines 3 and 4 included.
+           {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
       .otherHeightRow = 5,
       .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
       .lastLine = std::nullopt,

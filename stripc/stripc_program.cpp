@@ -35,7 +35,8 @@ const ProgramProfile& stripcProfile() {
       .refusalColumn = 18,
       .records = recordsWithLines(7, {F::last(), F::height(), F::width()}),
       .presetStock =
-          PresetStock{.row = 15, .title = "PRESET LABEL WIDTH      ", .item = "  5   ", .widthCode = "23"},
+          PresetStock{
+              .row = 15, .title = "PRESET LABEL WIDTH      ", .item = "  5   ", .widthCode = "23"},
       .widthMenu = std::nullopt,
       .heightMenu = {.title = "ENTER LABEL HEIGHT      ",
                      .row = 19,
@@ -43,12 +44,14 @@ const ProgramProfile& stripcProfile() {
       // Main lines are as wide as the width code says; a code from a file
       // that is no width a field can have on the row counts as "23".
       .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 0}}, .numericUpTo = 59},
-      .heights = {{.code = "1", .lines = 1, .markerRow = 7, .bottomEdgeRow = 7, .blankLinesAfter = 1},
-                  {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
-                  {.code = "3", .lines = 7, .markerRow = 0, .bottomEdgeRow = 0, .blankLinesAfter = 1}},
+      .heights =
+          {{.code = "1", .lines = 1, .markerRow = 7, .bottomEdgeRow = 7, .blankLinesAfter = 1},
+           {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
+           {.code = "3", .lines = 7, .markerRow = 0, .bottomEdgeRow = 0, .blankLinesAfter = 1}},
       .otherHeightRow = 2,
       .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
-      .lastLine = LastLineLayout{.row = 14, .col = 4, .width = 75, .beforeEntry = promptForLastLine},
+      .lastLine =
+          LastLineLayout{.row = 14, .col = 4, .width = 75, .beforeEntry = promptForLastLine},
       .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 1000},
       .print = {.jobStart = {print::Boundary},
                 .beforeEachLine = {print::LineCode},

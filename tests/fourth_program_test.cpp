@@ -21,12 +21,18 @@ const ProgramProfile& stripTest() {
       .refusalColumn = 10,
       .records = recordsWithLines(3, {F::width(), F::height()}),
       .presetStock = std::nullopt,
-      .widthMenu = StockMenu{.title = "WIDTH", .row = 15, .items = {{"NARROW", 30, "10"}, {"WIDE  ", 40, "20"}}},
-      .heightMenu = {.title = "HEIGHT", .row = 19, .items = {{"SHORT", 30, "S"}, {"TALL ", 40, "T"}}},
-      .widths = {.rows = {{.code = "10", .chars = 10, .rightEdgeCol = 31}, {.code = "20", .chars = 20, .rightEdgeCol = 0}},
+      .widthMenu =
+          StockMenu{
+              .title = "WIDTH", .row = 15, .items = {{"NARROW", 30, "10"}, {"WIDE  ", 40, "20"}}},
+      .heightMenu = {.title = "HEIGHT",
+                     .row = 19,
+                     .items = {{"SHORT", 30, "S"}, {"TALL ", 40, "T"}}},
+      .widths = {.rows = {{.code = "10", .chars = 10, .rightEdgeCol = 31},
+                          {.code = "20", .chars = 20, .rightEdgeCol = 0}},
                  .otherRow = 0},
-      .heights = {{.code = "S", .lines = 2, .markerRow = 6, .bottomEdgeRow = 7, .blankLinesAfter = 1},
-                  {.code = "T", .lines = 3, .markerRow = 7, .bottomEdgeRow = 0, .blankLinesAfter = 0}},
+      .heights =
+          {{.code = "S", .lines = 2, .markerRow = 6, .bottomEdgeRow = 7, .blankLinesAfter = 1},
+           {.code = "T", .lines = 3, .markerRow = 7, .bottomEdgeRow = 0, .blankLinesAfter = 0}},
       .otherHeightRow = 1,
       .textLines = {.firstRow = 5, .col = 20},
       .lastLine = std::nullopt,
@@ -62,12 +68,17 @@ TEST(FourthProgram, DesignsAndPrintsFromItsProfileAlone) {
   r.block = withControlStrings();
   // New label: the wide width, the short height, two lines typed, the
   // review accepted, two copies.
-  r.run("{Enter}{Right}{Enter}{Enter}y" "ONE{Enter}TWO-IS-MORE-THAN-TWENTY{Enter}" "Y" "2{Enter}");
+  r.run(
+      "{Enter}{Right}{Enter}{Enter}y"
+      "ONE{Enter}TWO-IS-MORE-THAN-TWENTY{Enter}"
+      "Y"
+      "2{Enter}");
   EXPECT_TRUE(r.scriptEnded);
   const LabelDesign& d = r.session->design;
   EXPECT_EQ(d.widthCode, "20");
   EXPECT_EQ(d.heightCode, "S");
-  EXPECT_EQ(d.lines, (std::vector<std::string>{"ONE", "TWO-IS-MORE-THAN-TWE", ""})) << "fields 20 wide";
+  EXPECT_EQ(d.lines, (std::vector<std::string>{"ONE", "TWO-IS-MORE-THAN-TWE", ""}))
+      << "fields 20 wide";
   EXPECT_TRUE(r.sent("~X:S=100/"));
 
   const std::string label = "<B>> ONE\r\n> TWO-IS-MORE-THAN-TWE\r\n\r\n<END>\r\n";
@@ -78,7 +89,8 @@ TEST(FourthProgram, DesignsAndPrintsFromItsProfileAlone) {
   ProgramRun screen(stripTest());
   screen.run("{Enter}{Right}{Enter}{Enter}y");
   EXPECT_EQ(screen.text(6, 17, 1)[0], kMarker) << "the outline's marker";
-  EXPECT_EQ(screen.text(7, 19, 22), std::string(22, '\xDF')) << "a bottom edge 2 wider than the field";
+  EXPECT_EQ(screen.text(7, 19, 22), std::string(22, '\xDF'))
+      << "a bottom edge 2 wider than the field";
   EXPECT_EQ(screen.cursor(), std::pair(5, 20));
 }
 

@@ -31,10 +31,14 @@ struct MenuRun {
 
 const char* nameOf(MenuChoice c) {
   switch (c) {
-    case MenuChoice::StripA: return "STRIPA";
-    case MenuChoice::StripB: return "STRIPB";
-    case MenuChoice::StripC: return "STRIPC";
-    case MenuChoice::Quit: return "QUIT";
+    case MenuChoice::StripA:
+      return "STRIPA";
+    case MenuChoice::StripB:
+      return "STRIPB";
+    case MenuChoice::StripC:
+      return "STRIPC";
+    case MenuChoice::Quit:
+      return "QUIT";
   }
   return "?";
 }
@@ -45,17 +49,19 @@ TEST(LabelMenu, KeysChooseAProgramOrQuit) {
     MenuChoice choice;
   };
   using C = MenuChoice;
-  for (auto c : {Case{"1", C::StripA}, Case{"2", C::StripB}, Case{"3", C::StripC},
-                 Case{"{Enter}", C::StripA}, Case{"{Down}{Enter}", C::StripB},
-                 Case{"{Right}{Right}{Enter}", C::StripC}, Case{"{Down}{Down}{Down}{Enter}", C::Quit},
-                 Case{"{Tab}{Enter}", C::StripB}, Case{"{Up}{Enter}", C::Quit}, Case{"{Left}{Enter}", C::Quit},
-                 Case{"{Down}{Down}{Down}{Down}{Enter}", C::StripA}, Case{"{Down}{Up}{Enter}", C::StripA},
-                 Case{"{End}{Enter}", C::Quit}, Case{"{End}{Home}{Enter}", C::StripA},
-                 Case{"q", C::Quit}, Case{"Q", C::Quit}, Case{"{Esc}", C::Quit},
-                 // A digit chooses its program wherever the highlight is.
-                 Case{"{Down}{Down}1", C::StripA}, Case{"{Down}3", C::StripC},
-                 // Other keys change nothing.
-                 Case{"x40{F1}{BS} 2", C::StripB}, Case{"{Home}{c:0}{Enter}", C::StripA}}) {
+  for (auto c :
+       {Case{"1", C::StripA}, Case{"2", C::StripB}, Case{"3", C::StripC},
+        Case{"{Enter}", C::StripA}, Case{"{Down}{Enter}", C::StripB},
+        Case{"{Right}{Right}{Enter}", C::StripC}, Case{"{Down}{Down}{Down}{Enter}", C::Quit},
+        Case{"{Tab}{Enter}", C::StripB}, Case{"{Up}{Enter}", C::Quit},
+        Case{"{Left}{Enter}", C::Quit}, Case{"{Down}{Down}{Down}{Down}{Enter}", C::StripA},
+        Case{"{Down}{Up}{Enter}", C::StripA}, Case{"{End}{Enter}", C::Quit},
+        Case{"{End}{Home}{Enter}", C::StripA}, Case{"q", C::Quit}, Case{"Q", C::Quit},
+        Case{"{Esc}", C::Quit},
+        // A digit chooses its program wherever the highlight is.
+        Case{"{Down}{Down}1", C::StripA}, Case{"{Down}3", C::StripC},
+        // Other keys change nothing.
+        Case{"x40{F1}{BS} 2", C::StripB}, Case{"{Home}{c:0}{Enter}", C::StripA}}) {
     MenuRun r;
     std::optional<MenuChoice> got = r.choose(c.keys);
     ASSERT_TRUE(got) << c.keys << ": still waiting";
@@ -81,7 +87,8 @@ TEST(LabelMenu, ShowsTheDataDirectoryOfTheHandOverFile) {
     const char* dir;
     const char* shows;
   };
-  for (auto c : {Case{"C", "LABELS", "DATA FILES - C:\\LABELS\\"}, Case{"D", "", "DATA FILES - D:\\"}}) {
+  for (auto c :
+       {Case{"C", "LABELS", "DATA FILES - C:\\LABELS\\"}, Case{"D", "", "DATA FILES - D:\\"}}) {
     HandoverBlock b = TestPlatform::defaultBlock();
     b.slots[0] = c.drive;
     b.slots[3] = c.dir;
@@ -103,7 +110,8 @@ TEST(LabelMenu, EachChoiceStartsItsProgramWithTheSameHandOverFile) {
             (std::vector<std::string>{"/opt/quillory/bin/stripa", handover}));
   EXPECT_EQ(programCommandLine(MenuChoice::StripB, dir, handover),
             (std::vector<std::string>{"/opt/quillory/bin/stripb", handover}));
-  EXPECT_EQ(programCommandLine(MenuChoice::StripC, dir, "h"), (std::vector<std::string>{"/opt/quillory/bin/stripc", "h"}));
+  EXPECT_EQ(programCommandLine(MenuChoice::StripC, dir, "h"),
+            (std::vector<std::string>{"/opt/quillory/bin/stripc", "h"}));
   EXPECT_TRUE(programCommandLine(MenuChoice::Quit, dir, handover).empty());
 }
 

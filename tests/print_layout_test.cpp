@@ -56,19 +56,19 @@ void PrintTo(const HeightCase& c, std::ostream* os) {
   *os << c.program->name << " height \"" << c.height << "\"";
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     AllPrograms, PrintHeights,
-    ::testing::Values(HeightCase{&stripaProfile(), "1", 1, 2}, HeightCase{&stripaProfile(), "2", 2, 3},
-                      HeightCase{&stripaProfile(), "3", 5, 6}, HeightCase{&stripaProfile(), "4", 8, 9},
-                      HeightCase{&stripaProfile(), "5", 11, 12}, HeightCase{&stripaProfile(), "", 11, 12},
-                      HeightCase{&stripaProfile(), "9", 11, 12}, HeightCase{&stripbProfile(), "1", 2, 3},
-                      HeightCase{&stripbProfile(), "2", 5, 6}, HeightCase{&stripbProfile(), "3", 8, 9},
-                      HeightCase{&stripbProfile(), "4", 11, 12}, HeightCase{&stripbProfile(), "6", 15, 18},
-                      HeightCase{&stripbProfile(), "5", 15, 18}, HeightCase{&stripbProfile(), "", 15, 18},
-                      HeightCase{&stripcProfile(), "1", 1, 3}, HeightCase{&stripcProfile(), "2", 4, 6},
-                      HeightCase{&stripcProfile(), "3", 7, 9}, HeightCase{&stripcProfile(), "4", 7, 9},
-                      HeightCase{&stripcProfile(), "", 7, 9}));
+    ::testing::Values(
+        HeightCase{&stripaProfile(), "1", 1, 2}, HeightCase{&stripaProfile(), "2", 2, 3},
+        HeightCase{&stripaProfile(), "3", 5, 6}, HeightCase{&stripaProfile(), "4", 8, 9},
+        HeightCase{&stripaProfile(), "5", 11, 12}, HeightCase{&stripaProfile(), "", 11, 12},
+        HeightCase{&stripaProfile(), "9", 11, 12}, HeightCase{&stripbProfile(), "1", 2, 3},
+        HeightCase{&stripbProfile(), "2", 5, 6}, HeightCase{&stripbProfile(), "3", 8, 9},
+        HeightCase{&stripbProfile(), "4", 11, 12}, HeightCase{&stripbProfile(), "6", 15, 18},
+        HeightCase{&stripbProfile(), "5", 15, 18}, HeightCase{&stripbProfile(), "", 15, 18},
+        HeightCase{&stripcProfile(), "1", 1, 3}, HeightCase{&stripcProfile(), "2", 4, 6},
+        HeightCase{&stripcProfile(), "3", 7, 9}, HeightCase{&stripcProfile(), "4", 7, 9},
+        HeightCase{&stripcProfile(), "", 7, 9}));
 
 TEST(PrintLayout, ControlStringsGoOutRawAtTheirPoints) {
   const std::string B("B\0\r\n", 4), L("\x1bL\0", 3), S("S\x0c", 2);
@@ -114,20 +114,22 @@ TEST(PrintLayout, TestLabels) {
     std::string t = testLabel(stripaProfile(), namedLines(stripaProfile(), h), codes);
     EXPECT_EQ(count(t, "\r\n"), 12u) << h;
     EXPECT_EQ(t.substr(t.size() - 10), "L11\r\nL12\r\n") << h;
-    EXPECT_EQ(labelBody(stripaProfile(), namedLines(stripaProfile(), h), codes).find("L12"), std::string::npos)
+    EXPECT_EQ(labelBody(stripaProfile(), namedLines(stripaProfile(), h), codes).find("L12"),
+              std::string::npos)
         << "a job never prints line 12";
   }
   // STRIPB: label start to label end, no job end.
-  EXPECT_EQ(testLabel(stripbProfile(), namedLines(stripbProfile(), "1"), codes), "<B>L1\r\nL2\r\n\r\n");
+  EXPECT_EQ(testLabel(stripbProfile(), namedLines(stripbProfile(), "1"), codes),
+            "<B>L1\r\nL2\r\n\r\n");
   // STRIPC: its label end B, no job start and no job end.
   EXPECT_EQ(testLabel(stripcProfile(), namedLines(stripcProfile(), "1"), codes),
             "<L>L1\r\n<S> LAST\r\n\r\n<B>");
 }
 
 TEST(PrintLayout, EmptyControlStringsLeaveOnlyLinesAndLineEnds) {
-  EXPECT_EQ(
-      labelBody(stripcProfile(), namedLines(stripcProfile(), "1"), NoCodes) + labelEnd(stripcProfile(), NoCodes),
-      "L1\r\n LAST\r\n\r\n");
+  EXPECT_EQ(labelBody(stripcProfile(), namedLines(stripcProfile(), "1"), NoCodes) +
+                labelEnd(stripcProfile(), NoCodes),
+            "L1\r\n LAST\r\n\r\n");
   EXPECT_EQ(jobStart(stripcProfile(), NoCodes) + jobEnd(stripcProfile(), NoCodes), "");
   EXPECT_EQ(jobEnd(stripbProfile(), NoCodes), "\r\n");
 }

@@ -23,7 +23,8 @@ TEST(ProgramRegistry, FindsEachProgramByFileTypeAndName) {
     ASSERT_NE(byType, nullptr) << c.fileType;
     EXPECT_EQ(programNamed(c.name), byType) << c.name;
   }
-  for (std::string_view none : {"", ".LB", ".LB4", "LB1", ".LB1 "}) EXPECT_EQ(programForFileType(none), nullptr) << none;
+  for (std::string_view none : {"", ".LB", ".LB4", "LB1", ".LB1 "})
+    EXPECT_EQ(programForFileType(none), nullptr) << none;
   EXPECT_EQ(programNamed("STRIPD"), nullptr);
   ASSERT_EQ(labelPrograms().size(), 3u);
   EXPECT_EQ(labelPrograms()[0]->name, "STRIPA");
@@ -34,9 +35,11 @@ TEST(ProgramProfiles, MenuCodesHaveTheirOwnRowsAndFallbacksExist) {
     SCOPED_TRACE(std::string(p->name));
     ASSERT_LT(p->otherHeightRow, p->heights.size());
     ASSERT_LT(p->widths.otherRow, p->widths.rows.size());
-    for (const StockItem& item : p->heightMenu.items) EXPECT_EQ(heightRowOf(*p, item.code).code, item.code);
+    for (const StockItem& item : p->heightMenu.items)
+      EXPECT_EQ(heightRowOf(*p, item.code).code, item.code);
     if (p->widthMenu) {
-      for (const StockItem& item : p->widthMenu->items) EXPECT_EQ(widthRowOf(*p, item.code).code, item.code);
+      for (const StockItem& item : p->widthMenu->items)
+        EXPECT_EQ(widthRowOf(*p, item.code).code, item.code);
     }
     if (p->presetStock && !p->presetStock->widthCode.empty()) {
       EXPECT_EQ(widthRowOf(*p, p->presetStock->widthCode).code, p->presetStock->widthCode);
@@ -50,7 +53,8 @@ TEST(ProgramProfiles, EveryHeightStaysWithinTheDesignAndTheScreen) {
       SCOPED_TRACE(std::string(p->name) + " height \"" + std::string(h.code) + "\"");
       EXPECT_LE(static_cast<std::size_t>(h.lines), designLineCount(*p));
       EXPECT_LE(static_cast<std::size_t>(h.testLabelLine), designLineCount(*p));
-      const int lastRow = p->textLines.firstRow + h.lines - 1 + (p->textLines.showsLineBelow ? 1 : 0);
+      const int lastRow =
+          p->textLines.firstRow + h.lines - 1 + (p->textLines.showsLineBelow ? 1 : 0);
       EXPECT_LE(lastRow, 25);
       EXPECT_LE(h.markerRow, 25);
       EXPECT_LE(h.bottomEdgeRow, 25);
