@@ -48,8 +48,8 @@ struct PresetStock {
   std::string_view widthCode = {};
 };
 
-// One width of stock. The bottom edge of the outline runs from column 19 to
-// one past the field, `chars` + 2 cells.
+// One width of stock. The bottom edge of the outline runs from one column
+// before the text lines to one past their field, `chars` + 2 cells.
 struct WidthRow {
   std::string_view code;
   int chars;         // the width of a text line's entry field

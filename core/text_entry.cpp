@@ -1,4 +1,5 @@
-// Label text entry line by line, the review box and the help page.
+// The label screen from the program's profile, label text entry line by
+// line, the review box and the help page.
 #include "core/text_entry.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kReviewToneHz = 40;
 constexpr int kReviewToneTicks = 20;
-constexpr int kEdgeCol = 19;  // the bottom edge starts one left of the text
 
 const std::string& lineOf(const LabelDesign& d, int n) {
   static const std::string none;
@@ -41,7 +41,7 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   c.setColours(15, 0);
   if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
   if (h.bottomEdgeRow)
-    c.writeAt(h.bottomEdgeRow, kEdgeCol,
+    c.writeAt(h.bottomEdgeRow, p.textLines.col - 1,
               std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
   c.setColours(0, 1);
   if (w.rightEdgeCol) {
@@ -114,6 +114,7 @@ Next openLabelScreen(Session& s) {
   // visible for this second.
   s.pauseMs(1000);
   s.console.clearScreen();
+  // Lines that this height never types hold nothing, whatever a file brought.
   for (int n : heightRowOf(s.profile, s.design.heightCode).untypedLines)
     fieldOf(s.design, DesignField::textLine(n)).clear();
   drawLabelScreen(s);
