@@ -156,19 +156,19 @@ struct ProgramProfile {
   // The label file's records, in order; its text lines are the design's.
   std::vector<DesignField> records;
 
-  std::optional<PresetStock> presetStock;
-  std::optional<StockMenu> widthMenu;
+  std::optional<PresetStock> presetStock = std::nullopt;
+  std::optional<StockMenu> widthMenu = std::nullopt;
   StockMenu heightMenu;
   WidthTable widths;
   std::vector<HeightRow> heights;
   std::size_t otherHeightRow;  // the row a height code outside the table is taken as
 
   TextLineLayout textLines;
-  std::optional<LastLineLayout> lastLine;
+  std::optional<LastLineLayout> lastLine = std::nullopt;
   // The text line whose help page leads to the review; 0: none.
   int helpReviewLine = 0;
   ReviewBox review;
-  PrintLayout print;
+  PrintLayout print = {};
   ProgramScreens screens;
   bool clearAfterLoad = false;  // the screen is cleared before the label screen
 };

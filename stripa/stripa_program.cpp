@@ -12,7 +12,6 @@ const ProgramProfile& stripaProfile() {
       .refusalColumn = 18,
       // Line 12 is never typed; it comes and goes with the label file.
       .records = recordsWithLines(12, {F::reserved(), F::height(), F::width()}),
-      .presetStock = std::nullopt,
       .widthMenu = StockMenu{.title = "ENTER LABEL WIDTH       ",
                              .row = 15,
                              .items = {{"2 1/2 ", 30, "23"},
@@ -48,7 +47,6 @@ const ProgramProfile& stripaProfile() {
             .testLabelLine = 12}},
       .otherHeightRow = 4,
       .textLines = {.firstRow = 3, .col = 20, .showsLineBelow = true},
-      .lastLine = std::nullopt,
       .helpReviewLine = 11,
       .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 500},
       .print = {},  // text lines and line ends alone, no control strings
@@ -58,7 +56,6 @@ const ProgramProfile& stripaProfile() {
                   .save = "~X:S=SAVE100/",
                   .load = "~X:S=LOAD100/",
                   .loadStrip = "~X:S=LOAD100,(3,73),(18,80),(3,73)/"},
-      .clearAfterLoad = false,
   };
   return p;
 }

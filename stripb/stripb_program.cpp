@@ -30,7 +30,6 @@ const ProgramProfile& stripbProfile() {
       .refusalColumn = 15,
       .records = recordsWithLines(15, {F::height()}),
       .presetStock = PresetStock{.row = 15, .title = "PRESET LABEL LENGTH     ", .item = "2 3/4 "},
-      .widthMenu = std::nullopt,
       .heightMenu = {.title = "ENTER LABEL HEIGHT+SPACE",
                      .row = 19,
                      .items = {{" 1/2  ", 30, "1"},
@@ -59,7 +58,6 @@ const ProgramProfile& stripbProfile() {
            {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
       .otherHeightRow = 5,
       .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
-      .lastLine = std::nullopt,
       .review = {.command = "~X:S=350B,(1,49),(6,80),(18,16)/", .refusalPauseMs = 0},
       // The boundary code leads text line 1 on its line.
       .print = {.labelStart = {print::Boundary},
@@ -71,7 +69,6 @@ const ProgramProfile& stripbProfile() {
                   .save = "~X:S=SAVE200/",
                   .load = "~X:S=LOAD200/",
                   .loadStrip = "~X:S=LOAD200,(3,73),(18,80),(3,73)/"},
-      .clearAfterLoad = false,
   };
   return p;
 }

@@ -37,7 +37,6 @@ const ProgramProfile& stripcProfile() {
       .presetStock =
           PresetStock{
               .row = 15, .title = "PRESET LABEL WIDTH      ", .item = "  5   ", .widthCode = "23"},
-      .widthMenu = std::nullopt,
       .heightMenu = {.title = "ENTER LABEL HEIGHT      ",
                      .row = 19,
                      .items = {{" 1/2  ", 30, "1"}, {"   1  ", 39, "2"}, {" 1 1/2", 49, "3"}}},

@@ -20,7 +20,6 @@ const ProgramProfile& stripTest() {
       .fileType = ".LBT",
       .refusalColumn = 10,
       .records = recordsWithLines(3, {F::width(), F::height()}),
-      .presetStock = std::nullopt,
       .widthMenu =
           StockMenu{
               .title = "WIDTH", .row = 15, .items = {{"NARROW", 30, "10"}, {"WIDE  ", 40, "20"}}},
@@ -35,7 +34,6 @@ const ProgramProfile& stripTest() {
            {.code = "T", .lines = 3, .markerRow = 7, .bottomEdgeRow = 0, .blankLinesAfter = 0}},
       .otherHeightRow = 1,
       .textLines = {.firstRow = 5, .col = 20},
-      .lastLine = std::nullopt,
       .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 0},
       .print = {.jobStart = {print::text("<JOB>")},
                 .labelStart = {print::Boundary},
