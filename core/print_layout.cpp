@@ -84,6 +84,14 @@ std::string jobEnd(const ProgramProfile& p, const PrinterCodes& codes) {
   return bytesOf(p.print.jobEnd, codes);
 }
 
+std::string wholeJob(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes,
+                     long copies) {
+  const std::string label = labelBody(p, d, codes) + labelEnd(p, codes);
+  std::string out = jobStart(p, codes);
+  for (long copy = 1; copy <= copies; ++copy) out += label;
+  return out + jobEnd(p, codes);
+}
+
 std::string testLabel(const ProgramProfile& p, const LabelDesign& d, const PrinterCodes& codes) {
   const HeightRow& h = heightRowOf(p, d.heightCode);
   if (h.testLabelLine == 0) return labelBody(p, d, codes) + labelEnd(p, codes);

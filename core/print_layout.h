@@ -34,6 +34,11 @@ std::string labelBody(const ProgramProfile& program, const LabelDesign& design,
 // What follows the key check.
 std::string labelEnd(const ProgramProfile& program, const PrinterCodes& codes);
 std::string jobEnd(const ProgramProfile& program, const PrinterCodes& codes);
+// A whole job of `copies` labels with no key pressed between them: job
+// start, each label's body and end, job end (none below 1 copy but the job's
+// start and end).
+std::string wholeJob(const ProgramProfile& program, const LabelDesign& design,
+                     const PrinterCodes& codes, long copies);
 // The single label for lining up the stock (quantity "0").
 std::string testLabel(const ProgramProfile& program, const LabelDesign& design,
                       const PrinterCodes& codes);

@@ -97,6 +97,30 @@ TEST(PrintLayout, ControlStringsGoOutRawAtTheirPoints) {
             "L1\r\nL2\r\n\r\n");
 }
 
+TEST(PrintLayout, AWholeJobWithoutASession) {
+  // Two copies of the smallest label, as the print step sends them when no
+  // key is pressed; no copies leave the job's start and end alone.
+  const PrinterCodes codes{"<B>", "<L>", "<S>"};
+  struct Case {
+    const ProgramProfile* program;
+    std::string twoCopies;
+    std::string none;
+  };
+  for (const Case& c :
+       {Case{&stripaProfile(), "ONE\r\n\r\nONE\r\n\r\n", ""},
+        Case{&stripbProfile(), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n", "<B>\r\n"},
+        Case{&stripcProfile(), "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>",
+             "<B><B>"}}) {
+    LabelDesign d(designLineCount(*c.program));
+    d.heightCode = "1";
+    d.lines[0] = "ONE";
+    d.lines[1] = "TWO";
+    d.lastLine = "LAST";
+    EXPECT_EQ(wholeJob(*c.program, d, codes, 2), c.twoCopies) << c.program->name;
+    EXPECT_EQ(wholeJob(*c.program, d, codes, 0), c.none) << c.program->name;
+  }
+}
+
 TEST(PrintLayout, LinesGoOutExactlyAsStored) {
   LabelDesign a(12);
   a.heightCode = "2";
