@@ -7,9 +7,13 @@ namespace {
 
 enum class Copy { LineField, PromptField };
 
-void reject(Platform& p) { p.tone.sound(kRejectToneHz, kRejectToneTicks); }
+void reject(Platform& p) {
+  p.tone.sound(kRejectToneHz, kRejectToneTicks);
+}
 
-void dotFill(Console& c, Field f) { c.writeAt(f.row, f.col, std::string(static_cast<std::size_t>(f.width), '.')); }
+void dotFill(Console& c, Field f) {
+  c.writeAt(f.row, f.col, std::string(static_cast<std::size_t>(f.width), '.'));
+}
 
 // The command key that ends the edit in this copy, if `k` is one.
 bool commandKey(Copy copy, Key k, FieldEnd& end) {
@@ -19,12 +23,18 @@ bool commandKey(Copy copy, Key k, FieldEnd& end) {
     return false;
   }
   switch (k.code) {
-    case scancodes::AltH: return end = FieldEnd::HelpKey, true;
-    case scancodes::Home: return end = FieldEnd::RestartLineKey, true;
-    case scancodes::Ins: return end = FieldEnd::ReviewKey, true;
-    case scancodes::Del: return end = FieldEnd::EraseAndRestartKey, true;
-    case scancodes::End: return end = FieldEnd::EraseAndMenuKey, true;
-    default: return false;
+    case scancodes::AltH:
+      return end = FieldEnd::HelpKey, true;
+    case scancodes::Home:
+      return end = FieldEnd::RestartLineKey, true;
+    case scancodes::Ins:
+      return end = FieldEnd::ReviewKey, true;
+    case scancodes::Del:
+      return end = FieldEnd::EraseAndRestartKey, true;
+    case scancodes::End:
+      return end = FieldEnd::EraseAndMenuKey, true;
+    default:
+      return false;
   }
 }
 
@@ -47,7 +57,8 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
     }
     if (k.is(keys::Esc)) return {FieldEnd::MenuKey, {}};
     if (commandKey(copy, k, end)) {
-      if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey) dotFill(c, Field{f.row, f.col, width});
+      if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey)
+        dotFill(c, Field{f.row, f.col, width});
       return {end, {}};
     }
     if (k.extended) {
@@ -78,8 +89,12 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
 
 }  // namespace
 
-FieldResult editLineField(Platform& p, Field f) { return editField(p, f, Copy::LineField); }
+FieldResult editLineField(Platform& p, Field f) {
+  return editField(p, f, Copy::LineField);
+}
 
-FieldResult editPromptField(Platform& p, Field f) { return editField(p, f, Copy::PromptField); }
+FieldResult editPromptField(Platform& p, Field f) {
+  return editField(p, f, Copy::PromptField);
+}
 
 }  // namespace quillory

@@ -91,7 +91,8 @@ std::string_view programOf(MenuChoice choice) {
   return "";
 }
 
-std::vector<std::string> programCommandLine(MenuChoice choice, const std::filesystem::path& executableDir,
+std::vector<std::string> programCommandLine(MenuChoice choice,
+                                            const std::filesystem::path& executableDir,
                                             const std::string& handoverPath) {
   if (choice == MenuChoice::Quit) return {};
   return {(executableDir / programOf(choice)).string(), handoverPath};

@@ -23,7 +23,8 @@ std::string_view programOf(MenuChoice choice);
 // The command line that starts the chosen program: its executable in
 // `executableDir` (LABEL's own directory), given the hand-over file LABEL
 // was given. Empty for Quit.
-std::vector<std::string> programCommandLine(MenuChoice choice, const std::filesystem::path& executableDir,
+std::vector<std::string> programCommandLine(MenuChoice choice,
+                                            const std::filesystem::path& executableDir,
                                             const std::string& handoverPath);
 
 }  // namespace quillory

@@ -16,7 +16,8 @@ void copyLine1IntoLine7(Session& s, const EntrySlot& slot) {
   if (slot.field != DesignField::textLine(2)) return;
   s.design.lines[6] = s.design.lines[0];
   // The old line 7 is cleared first: a shorter copy leaves none of it.
-  s.console.writeAt(kFirstRow + 6, kFieldCol, std::string(static_cast<std::size_t>(slot.width), ' '));
+  s.console.writeAt(kFirstRow + 6, kFieldCol,
+                    std::string(static_cast<std::size_t>(slot.width), ' '));
   s.console.writeAt(kFirstRow + 6, kFieldCol, s.design.lines[6], LineEnd::Yes);
 }
 

@@ -59,8 +59,8 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
       EditRun r(c.keys);
-      FieldResult res = prompt ? editPromptField(r.p, Field{5, 20, 6})
-                               : editLineField(r.p, Field{5, 20, 6});
+      FieldResult res =
+          prompt ? editPromptField(r.p, Field{5, 20, 6}) : editLineField(r.p, Field{5, 20, 6});
       EXPECT_EQ(res.end, c.end) << c.keys;
       EXPECT_EQ(res.text, c.text) << c.keys;
       EXPECT_EQ(r.shows(), c.shows) << c.keys;
