@@ -367,7 +367,12 @@ int PosixLabelStore::readRecords(const DataDirectory& where, const std::string& 
   if (!dosname::isFileName(fileName)) return failures::BadFileName;
   if (int err = findEntry(dir, fileName, found)) return failureFromErrno(err, false);
   if (found.empty()) return failures::FileNotFound;
-  int fd = ::open(joinPath(dir, found).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return readRecordFile(joinPath(dir, found), count, records);
+}
+
+int readRecordFile(const std::string& path, std::size_t count, std::vector<std::string>& records) {
+  records.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failureFromErrno(errno, true);
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : 0;

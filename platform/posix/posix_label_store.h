@@ -40,4 +40,8 @@ int failureFromErrno(int err, bool ofFile);
 // the handlers of the signals that end a program call it.
 void removeSaveInProgress();
 
+// Reads `count` records of the label file at the host path `path`, as
+// LabelStore::readRecords does (for a file named by its host path).
+int readRecordFile(const std::string& path, std::size_t count, std::vector<std::string>& records);
+
 }  // namespace quillory

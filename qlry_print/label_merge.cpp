@@ -1,0 +1,160 @@
+// Label lines as templates over the fields of a record.
+#include "qlry_print/label_merge.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "platform/dos_file_name.h"
+#include "qlry_print/bad_input.h"
+
+namespace quillory::qprint {
+namespace {
+
+// The length of the UTF-8 sequence that `lead` starts; 0 when it starts none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+char32_t codePointOf(std::string_view seq) {
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(seq[i]));
+  };
+  switch (seq.size()) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+// A header name as label lines write it: code page 437, capitals for A to Z.
+std::string nameKey(const std::string& utf8Name) {
+  return dosname::upperCase(cp437::fromUtf8(utf8Name).value_or(utf8Name));
+}
+
+std::string listOf(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+std::string firstCharacterNotInCp437(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
+    std::string_view seq = text.substr(i, n ? n : 1);
+    if (n == 0 || seq.size() < n || !cp437::fromUtf8(seq)) {
+      // fromUtf8 also refuses malformed sequences: tell the two apart.
+      bool wellFormed =
+          n != 0 && seq.size() == n && std::all_of(seq.begin() + 1, seq.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+          });
+      if (!wellFormed) return "a byte that is not UTF-8";
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePointOf(seq)));
+      return std::string(code) + " \"" + std::string(seq) + "\"";
+    }
+    i += n;
+  }
+  return {};
+}
+
+LabelMerge::LabelMerge(const FoundLabel& label, bool testLabel,
+                       const std::vector<std::string>& header, std::string dataFileName)
+    : label_(label),
+      dataFileName_(std::move(dataFileName)),
+      header_(header),
+      design_(label.design) {
+  std::vector<std::string> names;
+  for (const std::string& h : header_) names.push_back(nameKey(h));
+  for (const PrintedField& f : label.program->printedFields(label.design, testLabel))
+    lines_.push_back(compile(f.field, f.width, fieldOf(label.design, f.field), names));
+  std::sort(used_.begin(), used_.end());
+  used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+  converted_.resize(header_.size());
+}
+
+std::string LabelMerge::lineName(DesignField f) const {
+  if (f.kind == DesignField::Kind::LastLine) return "the last line";
+  return "line " + std::to_string(f.line);
+}
+
+LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::string_view text,
+                                             const std::vector<std::string>& names) {
+  LineTemplate t{where, width, {}};
+  const std::string place = label_.fileName + ": " + lineName(where) + ": ";
+  std::string literal;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c == '{' || c == '}') && i + 1 < text.size() && text[i + 1] == c) {
+      literal += c;
+      ++i;
+      continue;
+    }
+    if (c == '}') throw BadInput(place + "a \"}\" without its \"{\" (write }} for a brace)");
+    if (c != '{') {
+      literal += c;
+      continue;
+    }
+    const std::size_t close = text.find('}', i + 1);
+    if (close == std::string_view::npos)
+      throw BadInput(place + "a \"{\" without its \"}\" (write {{ for a brace)");
+    const std::string name(text.substr(i + 1, close - i - 1));
+    const std::string key = dosname::upperCase(name);
+    std::vector<int> found;
+    for (std::size_t n = 0; n < names.size(); ++n)
+      if (names[n] == key) found.push_back(static_cast<int>(n));
+    if (found.empty())
+      throw BadInput(place + "{" + cp437::toUtf8(name) + "} is no field of " + dataFileName_ +
+                     " (its fields: " + listOf(header_) + ")");
+    if (found.size() > 1)
+      throw BadInput(dataFileName_ + ": the header names the field " + cp437::toUtf8(name) + " " +
+                     std::to_string(found.size()) + " times");
+    if (!literal.empty()) t.segments.push_back({std::move(literal), -1});
+    literal.clear();
+    t.segments.push_back({{}, found.front()});
+    used_.push_back(found.front());
+    i = close;
+  }
+  if (!literal.empty()) t.segments.push_back({std::move(literal), -1});
+  return t;
+}
+
+const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
+  const std::string where = dataFileName_ + ": record " + std::to_string(number);
+  if (record.size() != header_.size())
+    throw BadInput(where + ": " + std::to_string(record.size()) + " fields, the header has " +
+                   std::to_string(header_.size()));
+  for (int n : used_) {
+    const std::string& value = record[static_cast<std::size_t>(n)];
+    const std::string field = where + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
+    if (value.find_first_of("\r\n") != std::string::npos)
+      throw BadInput(field + "a line break inside the field (a label line is one line)");
+    auto cp = cp437::fromUtf8(value);
+    if (!cp) throw BadInput(field + firstCharacterNotInCp437(value) + " is not in code page 437");
+    converted_[static_cast<std::size_t>(n)] = std::move(*cp);
+  }
+  for (const LineTemplate& t : lines_) {
+    std::string& out = fieldOf(design_, t.where);
+    out.clear();
+    for (const Segment& s : t.segments)
+      out += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
+    if (out.size() > static_cast<std::size_t>(t.width))
+      throw BadInput(where + ": " + lineName(t.where) + " of " + label_.fileName + " is " +
+                     std::to_string(out.size()) + " characters long, its field holds " +
+                     std::to_string(t.width));
+  }
+  return design_;
+}
+
+}  // namespace quillory::qprint

@@ -1,0 +1,59 @@
+// Merging a data file into a label: each printed line of the label is a
+// template in which {NAME} stands for the field NAME of the current record
+// (names matched ignoring case) and {{ and }} for single braces. Fields are
+// UTF-8 in the data file and code page 437 on the label; a merged line must
+// fit the entry field of its line.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/label_design.h"
+#include "qlry_print/label_lookup.h"
+
+namespace quillory::qprint {
+
+class LabelMerge {
+ public:
+  // `header`: the fields of the data file's first record. Throws BadInput
+  // for a placeholder that names no field (or a field named twice), and for
+  // a brace that is neither a placeholder nor doubled.
+  LabelMerge(const FoundLabel& label, bool testLabel, const std::vector<std::string>& header,
+             std::string dataFileName);
+
+  // The label for one record (`number` counts the header as 1). Throws
+  // BadInput naming the record and field, or the record and line, for a
+  // record with another number of fields than the header, a character that
+  // code page 437 lacks, a line break in a field, or a line longer than
+  // its field.
+  const LabelDesign& designFor(const std::vector<std::string>& record, long number);
+
+ private:
+  struct Segment {
+    std::string text;  // literal text, when `field` is negative
+    int field = -1;    // index into the record
+  };
+  struct LineTemplate {
+    DesignField where;
+    int width;
+    std::vector<Segment> segments;
+  };
+
+  std::string lineName(DesignField f) const;
+  LineTemplate compile(DesignField where, int width, std::string_view text,
+                       const std::vector<std::string>& names);
+
+  const FoundLabel& label_;
+  std::string dataFileName_;
+  std::vector<std::string> header_;  // UTF-8, as the file names them
+  std::vector<LineTemplate> lines_;
+  std::vector<int> used_;               // the fields any line uses
+  std::vector<std::string> converted_;  // per field of the record: code page 437
+  LabelDesign design_;
+};
+
+// The first thing in `text` (UTF-8) that code page 437 cannot hold, in words
+// ("U+20AC \"€\"", "a byte that is not UTF-8"); empty when there is none.
+std::string firstCharacterNotInCp437(std::string_view text);
+
+}  // namespace quillory::qprint

@@ -1,0 +1,34 @@
+// The progress line on standard error while labels are printed: labels
+// done of all, the rate and the time left, redrawn in place at most a few
+// times a second.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace quillory::qprint {
+
+// "1234 of 100000 labels, 5678/s, 0:17 left"; `seconds` since the first label.
+std::string progressText(long done, long total, double seconds);
+
+class Progress {
+ public:
+  // `write` gets each text to put on the terminal; `now` gives seconds.
+  Progress(long total, std::function<void(const std::string&)> write, std::function<double()> now);
+  // After each label.
+  void labelDone();
+  // The last state, and the line ended.
+  void finish();
+
+ private:
+  void show();
+
+  long total_;
+  long done_ = 0;
+  std::function<void(const std::string&)> write_;
+  std::function<double()> now_;
+  double start_;
+  double shownAt_;
+  std::size_t lastWidth_ = 0;
+};
+
+}  // namespace quillory::qprint

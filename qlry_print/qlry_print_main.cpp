@@ -1,0 +1,59 @@
+// qlry-print: prints a stored label, or a run of labels merged from a data
+// file, without a terminal, through the same print layout and printer face
+// as the label programs.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+#include "label/default_handover.h"
+#include "platform/posix/posix_printer.h"
+#include "qlry_print/print_run.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStop(int signal) {
+  stopSignal = signal;
+}
+
+// SIGINT and SIGTERM stop the job at the next label boundary.
+void catchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = noteStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+double secondsNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  catchStopSignals();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  quillory::qprint::RunContext context{
+      [](std::vector<std::pair<std::string, std::string>> devices)
+          -> std::unique_ptr<quillory::PrinterDevice> {
+        return std::make_unique<quillory::PosixPrinter>(std::move(devices));
+      },
+      quillory::defaultHandoverFile,
+      std::cout,
+      std::cerr,
+      false,
+      secondsNow,
+      &stopSignal,
+  };
+  context.progress = ::isatty(STDERR_FILENO) == 1;
+  int status = quillory::qprint::runCommand(args, context);
+  std::cout.flush();
+  return status;
+}
