@@ -1,0 +1,183 @@
+// qlry-print sends the bytes the label programs send: the same label file
+// loaded and printed by each program's own steps on the test face, and by
+// qlry-print on a captured printer, compared byte for byte for copies and
+// the test label; and how a run stops on a signal or a printer failure.
+#include <gtest/gtest.h>
+
+#include "tests/qlry_print_harness.h"
+#include "tests/support/program_harness.h"
+
+namespace quillory {
+namespace {
+
+using K = ProgramKind;
+using testing::put;
+using testing::QprintRun;
+
+HandoverBlock withControlStrings() {
+  HandoverBlock b = TestPlatform::defaultBlock();
+  b.slots[8] = "\x1b(s3B";
+  b.slots[9] = "\x0c";
+  b.slots[11] = "<L>";
+  return b;
+}
+
+// One label file of each program, tall enough to show each program's own
+// rules: STRIPA's line 12 on the test label, STRIPB's tallest stock (lines 3
+// and 4 never printed), STRIPC's last line.
+struct LabelFile {
+  K kind;
+  std::string name;
+  std::string bytes;
+};
+
+std::string lines(std::initializer_list<std::string_view> records) {
+  std::string out;
+  for (std::string_view r : records) (out += r) += "\r\n";
+  return out;
+}
+
+const LabelFile kFiles[] = {
+    {K::StripA, "ACME.LB1",
+     lines({"ONE", "TWO", "THREE", "4", "5", "6", "7", "8", "9", "10", "ELEVEN", "TWELVE", "RES",
+            "5", "33"})},
+    {K::StripA, "SMALL.LB1",
+     lines({"ONLY", "", "", "", "", "", "", "", "", "", "", "", "", "1", "23"})},
+    {K::StripB, "ACME.LB2",
+     lines({"ONE", "TWO", "GONE3", "GONE4", "5", "6", "ONE", "8", "9", "10", "11", "12", "13", "14",
+            "FIFTEEN", "6"})},
+    {K::StripB, "MID.LB2",
+     lines({"ONE", "TWO", "3", "4", "5", "", "", "", "", "", "", "", "", "", "", "2"})},
+    {K::StripC, "ACME.LB3", lines({"ONE", "TWO", "3", "4", "5", "6", "7", "LAST LINE", "2", "23"})},
+};
+
+// The program's own road: load the file from the menu bar, review with Ins,
+// Y, then the quantity (and Esc to leave after a test label).
+std::vector<std::string> printedByProgram(const LabelFile& f, const std::string& quantity) {
+  testing::ProgramRun r(f.kind);
+  r.block = withControlStrings();
+  put(r.t.labelsDir() / f.name, f.bytes);
+  const std::string base = f.name.substr(0, f.name.find('.'));
+  r.run("{Right}{Enter}" + base + "{Enter}{Ins}Y" + quantity + "{Enter}" +
+        (quantity == "0" ? "{Esc}" : ""));
+  return r.t.printer.jobs;
+}
+
+TEST(QlryPrintBytes, EqualThoseOfEachProgramsPrintStep) {
+  struct Run {
+    std::string quantity;  // what is typed at the print screen
+    std::vector<std::string> args;
+  };
+  const Run kRuns[] = {{"1", {}}, {"3", {"-n", "3"}}, {"0", {"-t"}}};
+  for (const LabelFile& f : kFiles) {
+    for (const Run& run : kRuns) {
+      SCOPED_TRACE(f.name + " quantity " + run.quantity);
+      const std::vector<std::string> expected = printedByProgram(f, run.quantity);
+      ASSERT_EQ(expected.size(), 1u);
+
+      QprintRun q;
+      q.writeHandover(withControlStrings());
+      put(q.labelsDir() / f.name, f.bytes);
+      std::vector<std::string> args{"-H", q.handover()};
+      args.insert(args.end(), run.args.begin(), run.args.end());
+      args.push_back(f.name.substr(0, f.name.find('.')));
+      ASSERT_EQ(q.run(args), 0) << q.err.str();
+      EXPECT_EQ(q.printer.jobs, expected);
+      EXPECT_EQ(q.printer.opened, std::vector<std::string>{"LPT1:"});
+      EXPECT_EQ(q.err.str(), "");
+    }
+  }
+}
+
+TEST(QlryPrintBytes, AMergeRunIsOneJobOfEveryRecordsLabelInTurn) {
+  QprintRun q;
+  q.writeHandover(withControlStrings());
+  put(q.labelsDir() / "SHIP.LB3",
+      lines({"TO {name}", "{City}", "", "", "", "", "", "REF {ref}", "1", "23"}));
+  q.putFile("a.csv", "name,city,ref\r\nANN,ROME,1\r\nBOB,OSLO,2\r\n");
+  ASSERT_EQ(q.run({"-H", q.handover(), "-n", "2", "-m", q.path("a.csv"), "SHIP"}), 0)
+      << q.err.str();
+
+  // The same as the program prints for two copies of each record's label,
+  // with one job start and one job end around all of them.
+  const std::string B = "\x0c", S = "\x1b(s3B";
+  auto label = [&](std::string_view name, std::string_view ref) {
+    return "<L>TO " + std::string(name) + "\r\n" + S + " REF " + std::string(ref) + "\r\n\r\n" + B;
+  };
+  EXPECT_EQ(q.printer.jobs, std::vector<std::string>{B + label("ANN", "1") + label("ANN", "1") +
+                                                     label("BOB", "2") + label("BOB", "2") + B});
+}
+
+TEST(QlryPrintBytes, ASignalStopsAfterALabelsBodyAsEscDoes) {
+  // STRIPB: a label end (CR LF) and a job end (B, CR LF) that must not come.
+  for (int signal : {SIGINT, SIGTERM}) {
+    QprintRun q;
+    q.writeHandover(withControlStrings());
+    put(q.labelsDir() / "A.LB2",
+        lines({"ONE", "TWO", "", "", "", "", "", "", "", "", "", "", "", "", "", "1"}));
+    // The signal comes while the second label's body is being sent.
+    q.afterWrite = [&](int writes) {
+      if (writes == 3) q.stop = signal;
+    };
+    EXPECT_EQ(q.run({"-H", q.handover(), "-n", "5", "A"}), 128 + signal);
+    const std::string body = "\x0cONE\r\nTWO\r\n";
+    EXPECT_EQ(q.printer.jobs, std::vector<std::string>{body + "\r\n" + body});
+    EXPECT_FALSE(q.printer.isOpen());
+  }
+}
+
+TEST(QlryPrintBytes, APrinterFailureIsOneLineWithThePrinterAndItsNumber) {
+  struct Case {
+    int number;
+    bool atOpen;
+    std::string line;
+  };
+  for (const Case& c : {Case{27, false, "qlry-print: printer LPT1: out of paper (27)\n"},
+                        Case{25, false, "qlry-print: printer LPT1: device fault (25)\n"},
+                        Case{24, true, "qlry-print: printer LPT1: device time-out (24)\n"},
+                        Case{68, true, "qlry-print: printer LPT1: device not available (68)\n"}}) {
+    QprintRun q;
+    put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+    if (c.atOpen)
+      q.printer.failNextOpen(c.number);
+    else
+      q.printer.failWrite(2, c.number);
+    EXPECT_EQ(q.run({"-H", q.handover(), "-n", "3", "A"}), 3);
+    EXPECT_EQ(q.err.str(), c.line);
+    EXPECT_FALSE(q.printer.isOpen());
+  }
+}
+
+TEST(QlryPrintBytes, DashPPrintsToItsTargetInsteadOfTheHandoverPrinter) {
+  QprintRun q;
+  put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+  ASSERT_EQ(q.run({"-H", q.handover(), "-p", "|lp -o raw", "A"}), 0) << q.err.str();
+  ASSERT_FALSE(q.printer.opened.empty());
+  HandoverFile table;
+  table.devices = q.devices;
+  auto target = table.deviceTarget(q.printer.opened.front());
+  EXPECT_EQ(target, "|lp -o raw");
+  q.printer.failNextOpen(57);
+  EXPECT_EQ(q.run({"-H", q.handover(), "-p", "/dev/nowhere", "A"}), 3);
+  EXPECT_EQ(q.err.str(), "qlry-print: printer /dev/nowhere: device input/output error (57)\n");
+}
+
+TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
+  QprintRun q;
+  put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+  q.afterWrite = [&](int) { q.clockSeconds += 0.5; };
+  ASSERT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 0);
+  EXPECT_EQ(q.err.str(), "");
+  q.terminal = true;
+  ASSERT_EQ(q.run({"-H", q.handover(), "-n", "4", "-q", "A"}), 0);
+  EXPECT_EQ(q.err.str(), "");
+  ASSERT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 0);
+  const std::string progress = q.err.str();
+  EXPECT_NE(progress.find("\rqlry-print: 0 of 4 labels"), std::string::npos) << progress;
+  EXPECT_NE(progress.find("\rqlry-print: 2 of 4 labels, 2/s, 0:01 left"), std::string::npos)
+      << progress;
+  EXPECT_TRUE(progress.ends_with("4 of 4 labels, 2/s\n")) << progress;
+}
+
+}  // namespace
+}  // namespace quillory

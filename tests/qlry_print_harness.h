@@ -1,0 +1,107 @@
+// qlry-print run in-process on a captured printer: a temporary drive C with
+// the data directory LABELS, a hand-over file naming it, and the streams and
+// stop signal of the run kept for the test to read.
+#pragma once
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/handover_file.h"
+#include "platform/testing/test_devices.h"
+#include "qlry_print/print_run.h"
+#include "tests/support/file_bytes.h"
+
+namespace quillory::testing {
+
+// Forwards to the test's printer, which outlives the run; `afterWrite` lets
+// a test act between two writes (a signal arriving mid-job).
+class ForwardingPrinter : public PrinterDevice {
+ public:
+  ForwardingPrinter(TestPrinter& p, std::function<void(int)> afterWrite)
+      : p_(p), afterWrite_(std::move(afterWrite)) {}
+  int open(std::string_view name) override { return p_.open(name); }
+  int write(std::string_view bytes) override {
+    int r = p_.write(bytes);
+    if (afterWrite_) afterWrite_(p_.writes);
+    return r;
+  }
+  int flush() override { return p_.flush(); }
+  int close() override { return p_.close(); }
+  bool isOpen() const override { return p_.isOpen(); }
+
+ private:
+  TestPrinter& p_;
+  std::function<void(int)> afterWrite_;
+};
+
+struct QprintRun {
+  QprintRun() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qlry-print-test-XXXXXX").string();
+    root = ::mkdtemp(tmpl.data());
+    std::filesystem::create_directories(labelsDir());
+    writeHandover(HandoverBlock{});
+  }
+  ~QprintRun() { std::filesystem::remove_all(root); }
+  QprintRun(const QprintRun&) = delete;
+  QprintRun& operator=(const QprintRun&) = delete;
+
+  std::filesystem::path labelsDir() const { return root / "C" / "LABELS"; }
+  std::string handover() const { return (root / "handover").string(); }
+
+  // Drive C, data directory LABELS, printer LPT1: and the slots of `b` that
+  // are set, as LABEL would write them.
+  void writeHandover(const HandoverBlock& b) {
+    std::string text = "0=C\n1=1\n3=LABELS\n6=LPT1\n15=:\n";
+    for (int n : {7, 8, 9, 11}) {
+      if (b.slot(n).empty()) continue;
+      text += std::to_string(n) + "=";
+      for (unsigned char c : b.slot(n)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        text += c >= 32 && c < 127 && c != '\\' ? std::string(1, static_cast<char>(c))
+                                                : std::string(hex);
+      }
+      text += "\n";
+    }
+    text += "mount C=" + (root / "C").string() + "\n";
+    put(handover(), text);
+  }
+
+  void putFile(const std::string& name, std::string_view bytes) const { put(root / name, bytes); }
+  std::string path(const std::string& name) const { return (root / name).string(); }
+
+  // Runs `args` (with -H the hand-over file unless given).
+  int run(std::vector<std::string> args) {
+    out.str({});
+    err.str({});
+    qprint::RunContext c{
+        [this](
+            std::vector<std::pair<std::string, std::string>> d) -> std::unique_ptr<PrinterDevice> {
+          devices = std::move(d);
+          return std::make_unique<ForwardingPrinter>(printer, afterWrite);
+        },
+        [this] { return handover(); },
+        out,
+        err,
+        terminal,
+        [this] { return clockSeconds; },
+        &stop,
+    };
+    return qprint::runCommand(args, c);
+  }
+
+  std::filesystem::path root;
+  TestPrinter printer;
+  std::vector<std::pair<std::string, std::string>> devices;  // as the run gave them
+  std::function<void(int)> afterWrite;
+  std::ostringstream out, err;
+  bool terminal = false;
+  double clockSeconds = 100;
+  volatile std::sig_atomic_t stop = 0;
+};
+
+}  // namespace quillory::testing
