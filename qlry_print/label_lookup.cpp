@@ -76,12 +76,15 @@ FoundLabel fromDataDirectory(const std::string& typed, const HandoverFile& h) {
     if (std::find(names.begin(), names.end(), wanted) != names.end()) matches.push_back(p);
   }
   if (matches.empty()) {
+    if (candidates.size() == 1)
+      throw BadInput(
+          shown(dirText + dosname::upperCase(base) + std::string(candidates.front()->fileType())) +
+          ": " + failureText(failures::FileNotFound));
     std::string types;
     for (const PrintProgram* p : candidates)
       types += (types.empty() ? "" : ", ") + std::string(p->fileType());
-    throw BadInput(shown(dirText + dosname::upperCase(base)) +
-                   (candidates.size() == 1 ? "" : " (" + types + ")") + ": " +
-                   failureText(failures::FileNotFound));
+    throw BadInput(shown(dirText + dosname::upperCase(base)) + " (" + types +
+                   "): " + failureText(failures::FileNotFound));
   }
   if (matches.size() > 1) {
     std::string list;

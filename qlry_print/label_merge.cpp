@@ -133,7 +133,8 @@ LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::
 const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
   const std::string where = dataFileName_ + ": record " + std::to_string(number);
   if (record.size() != header_.size())
-    throw BadInput(where + ": " + std::to_string(record.size()) + " fields, the header has " +
+    throw BadInput(where + " has " + std::to_string(record.size()) +
+                   (record.size() == 1 ? " field" : " fields") + ", the header " +
                    std::to_string(header_.size()));
   for (int n : used_) {
     const std::string& value = record[static_cast<std::size_t>(n)];

@@ -1,0 +1,154 @@
+// qlry-print's command line and how it finds LABEL: options read into their
+// value or refused with one line and the usage, --help and --version, and
+// a label found by name (as the load finds it) or by path, with the file
+// type choosing the program.
+#include <gtest/gtest.h>
+
+#include "qlry_print/arguments.h"
+#include "tests/qlry_print_harness.h"
+
+namespace quillory {
+namespace {
+
+using qprint::Options;
+using qprint::parseArguments;
+using testing::put;
+using testing::QprintRun;
+
+TEST(QlryPrintArguments, OptionsAreReadIntoTheirValues) {
+  auto parsed =
+      parseArguments({"-H", "/h", "-n7", "-p", "|lp", "-m", "d.csv", "--preview", "-q", "ACME"});
+  ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(parsed));
+  const Options& o = std::get<qprint::Parsed>(parsed).options;
+  EXPECT_EQ(o.handover, "/h");
+  EXPECT_EQ(o.copies, 7);
+  EXPECT_EQ(o.target, "|lp");
+  EXPECT_EQ(o.dataFile, "d.csv");
+  EXPECT_TRUE(o.preview);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_FALSE(o.testLabel);
+  EXPECT_EQ(o.label, "ACME");
+
+  auto bundled = parseArguments({"-tq", "--", "-odd-name.LB1"});
+  ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(bundled));
+  const Options& b = std::get<qprint::Parsed>(bundled).options;
+  EXPECT_TRUE(b.testLabel && b.quiet);
+  EXPECT_EQ(b.copies, 1);
+  EXPECT_EQ(b.label, "-odd-name.LB1");
+}
+
+TEST(QlryPrintArguments, WrongUseIsOneLineAndTheUsageWithStatus1) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {{"-x", "A"}, "unknown option -x"},
+      {{"--colour", "A"}, "unknown option --colour"},
+      {{"-n", "0", "A"}, "copies must be a number from 1 to 9999, not \"0\""},
+      {{"-n", "10000", "A"}, "copies must be a number from 1 to 9999, not \"10000\""},
+      {{"-n", "2x", "A"}, "copies must be a number from 1 to 9999, not \"2x\""},
+      {{"-n", "-3", "A"}, "copies must be a number from 1 to 9999, not \"-3\""},
+      {{"A", "-n"}, "option -n needs a value"},
+      {{"-m", "", "A"}, "option -m needs a value"},
+      {{}, "no LABEL given"},
+      {{"-q"}, "no LABEL given"},
+      {{"A", "B"}, "one LABEL only, not 2"},
+      {{"-t", "-n", "2", "A"}, "-t prints one test label: it takes no -n"},
+  };
+  for (const Case& c : kCases) {
+    QprintRun q;
+    EXPECT_EQ(q.run(c.args), 1) << c.line;
+    EXPECT_EQ(q.err.str(), "qlry-print: " + c.line + "\n" + qprint::usageText());
+    EXPECT_EQ(q.out.str(), "");
+    EXPECT_EQ(q.printer.opens, 0);
+  }
+}
+
+TEST(QlryPrintArguments, HelpAndVersionGoToStandardOutput) {
+  QprintRun q;
+  EXPECT_EQ(q.run({"--help"}), 0);
+  EXPECT_TRUE(q.out.str().starts_with(qprint::usageText()));
+  for (std::string_view option :
+       {"-H HANDOVER", "-n COPIES", "-t ", "-p TARGET", "-m DATA.csv", "--preview", "-q "})
+    EXPECT_NE(q.out.str().find(option), std::string::npos) << option;
+  EXPECT_EQ(q.err.str(), "");
+  EXPECT_EQ(q.run({"--version"}), 0);
+  EXPECT_EQ(q.out.str(), std::string("qlry-print ") + QUILLORY_VERSION + "\n");
+}
+
+const std::string kLb1 = "ONE\r\n" + std::string(11, '\n') + "RES\n1\n23\n";
+const std::string kLb3 = "THREE\n\n\n\n\n\n\nLAST\n1\n23\n";
+
+TEST(QlryPrintLabel, FoundByNameAsTheLoadFindsItOrByPath) {
+  struct Case {
+    std::string label;  // {root} is the test's folder
+    int status;
+    std::string printedOrError;
+  };
+  const Case kCases[] = {
+      {"acme", 0, "ONE\r\n\r\n"},
+      {"Acme.lb1", 0, "ONE\r\n\r\n"},
+      {"MIXED", 0, "THREE\r\n LAST\r\n\r\n"},  // found as "mixed.Lb3" on the host
+      {"BOTH", 2,
+       "qlry-print: C:\\LABELS\\BOTH: more than one label of that name: BOTH.LB1, BOTH.LB3 (give "
+       "the file type)\n"},
+      {"both.LB3", 0, "THREE\r\n LAST\r\n\r\n"},
+      {"NONE", 2, "qlry-print: C:\\LABELS\\NONE (.LB1, .LB2, .LB3): file not found (53)\n"},
+      {"NONE.LB2", 2, "qlry-print: C:\\LABELS\\NONE.LB2: file not found (53)\n"},
+      {"ACME.TXT", 2, "qlry-print: C:\\LABELS\\ACME.TXT: not a label file (.LB1, .LB2 or .LB3)\n"},
+      {"TOOLONGNAME", 2, "qlry-print: C:\\LABELS\\TOOLONGNAME: bad file name (64)\n"},
+      {"PRN", 2, "qlry-print: C:\\LABELS\\PRN: bad file name (64)\n"},
+      {"SHORT", 2, "qlry-print: C:\\LABELS\\SHORT.LB1: input past end of file (62)\n"},
+      {"{root}/any name.lb1", 0, "ONE\r\n\r\n"},
+      {"{root}/missing.LB1", 2, "qlry-print: {root}/missing.LB1: file not found (53)\n"},
+      {"{root}/any name.txt", 2,
+       "qlry-print: {root}/any name.txt: not a label file (.LB1, .LB2 or .LB3)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    QprintRun q;
+    put(q.labelsDir() / "ACME.LB1", kLb1);
+    put(q.labelsDir() / "mixed.Lb3", kLb3);
+    put(q.labelsDir() / "BOTH.LB1", kLb1);
+    put(q.labelsDir() / "BOTH.LB3", kLb3);
+    put(q.labelsDir() / "SHORT.LB1", "ONE\r\n");
+    q.putFile("any name.lb1", kLb1);
+    q.putFile("any name.txt", kLb1);
+    auto fill = [&](std::string s) {
+      if (auto at = s.find("{root}"); at != std::string::npos) s.replace(at, 6, q.root.string());
+      return s;
+    };
+    EXPECT_EQ(q.run({"-H", q.handover(), fill(c.label)}), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(q.printer.bytes, c.printedOrError);
+    } else {
+      EXPECT_EQ(q.err.str(), fill(c.printedOrError));
+      EXPECT_EQ(q.printer.opens, 0);
+    }
+  }
+}
+
+TEST(QlryPrintLabel, ABadHandoverFileIsBadInputNamingItsLine) {
+  QprintRun q;
+  q.putFile("bad", "0=C\nnonsense\n");
+  EXPECT_EQ(q.run({"-H", q.path("bad"), "A"}), 2);
+  EXPECT_TRUE(q.err.str().starts_with("qlry-print: " + q.path("bad") + ":2: not an entry"))
+      << q.err.str();
+  EXPECT_EQ(q.run({"-H", q.path("absent"), "A"}), 2);
+  EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("absent") + ": cannot read the hand-over file\n");
+  // Without -H the menu program's default file is read.
+  put(q.labelsDir() / "ACME.LB1", kLb1);
+  EXPECT_EQ(q.run({"ACME"}), 0) << q.err.str();
+  EXPECT_EQ(q.printer.bytes, "ONE\r\n\r\n");
+}
+
+TEST(QlryPrintLabel, ADriveWithoutAMountIsNotReady) {
+  QprintRun q;
+  q.putFile("ho", "0=D\n3=LABELS\n6=LPT1\n");
+  EXPECT_EQ(q.run({"-H", q.path("ho"), "ACME"}), 2);
+  EXPECT_EQ(q.err.str(), "qlry-print: D:\\LABELS\\: disk not ready (71)\n");
+}
+
+}  // namespace
+}  // namespace quillory
