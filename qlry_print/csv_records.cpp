@@ -48,20 +48,28 @@ CsvReader::~CsvReader() {
 void CsvReader::fieldEnded(void* data, std::size_t size, void* self) {
   auto* r = static_cast<CsvReader*>(self);
   if (r->failure_) return;
-  r->fields_.emplace_back(data ? static_cast<const char*>(data) : "", data ? size : 0);
+  // The strings of the last record are refilled, so a run of records of
+  // the same shape allocates nothing.
+  const char* text = data ? static_cast<const char*>(data) : "";
+  if (r->count_ < r->fields_.size())
+    r->fields_[r->count_].assign(text, data ? size : 0);
+  else
+    r->fields_.emplace_back(text, data ? size : 0);
+  ++r->count_;
 }
 
 void CsvReader::recordEnded(int, void* self) {
   auto* r = static_cast<CsvReader*>(self);
   if (r->failure_) return;
   ++r->number_;
+  r->fields_.resize(r->count_);
+  r->count_ = 0;
   // Exceptions must not cross libcsv: kept here, thrown once it returns.
   try {
     r->onRecord_(r->fields_, r->number_);
   } catch (...) {
     r->failure_ = std::current_exception();
   }
-  r->fields_.clear();
 }
 
 void CsvReader::check(std::size_t parsed, std::size_t wanted) {
@@ -69,7 +77,7 @@ void CsvReader::check(std::size_t parsed, std::size_t wanted) {
   if (parsed == wanted && csv_error(parser_) == CSV_SUCCESS) return;
   const long record = number_ + 1;
   const std::string where = fileName_ + ": record " + std::to_string(record) + ", field " +
-                            std::to_string(fields_.size() + 1) + ": ";
+                            std::to_string(count_ + 1) + ": ";
   if (csv_error(parser_) == CSV_ENOMEM)
     throw BadInput(where + "longer than " + std::to_string(MaxFieldBytes) + " bytes");
   throw BadInput(where +

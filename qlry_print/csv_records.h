@@ -46,6 +46,7 @@ class CsvReader {
   RecordHandler onRecord_;
   csv_parser* parser_;
   std::vector<std::string> fields_;
+  std::size_t count_ = 0;  // fields of the current record so far
   long number_ = 0;
   std::size_t bomSeen_ = 0;  // bytes of the byte order mark matched so far
   bool started_ = false;     // past the place of a byte order mark

@@ -131,19 +131,30 @@ LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::
 }
 
 const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
-  const std::string where = dataFileName_ + ": record " + std::to_string(number);
+  // Messages are made only for a fault: this runs once per record.
+  auto where = [&] { return dataFileName_ + ": record " + std::to_string(number); };
   if (record.size() != header_.size())
-    throw BadInput(where + " has " + std::to_string(record.size()) +
+    throw BadInput(where() + " has " + std::to_string(record.size()) +
                    (record.size() == 1 ? " field" : " fields") + ", the header " +
                    std::to_string(header_.size()));
   for (int n : used_) {
     const std::string& value = record[static_cast<std::size_t>(n)];
-    const std::string field = where + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
-    if (value.find_first_of("\r\n") != std::string::npos)
-      throw BadInput(field + "a line break inside the field (a label line is one line)");
-    auto cp = cp437::fromUtf8(value);
-    if (!cp) throw BadInput(field + firstCharacterNotInCp437(value) + " is not in code page 437");
-    converted_[static_cast<std::size_t>(n)] = std::move(*cp);
+    std::string& cp = converted_[static_cast<std::size_t>(n)];
+    auto field = [&] { return where() + ", field " + header_[static_cast<std::size_t>(n)] + ": "; };
+    bool plain = true;  // printable ASCII, the same in both character sets
+    for (char c : value) {
+      if (c == '\r' || c == '\n')
+        throw BadInput(field() + "a line break inside the field (a label line is one line)");
+      plain = plain && c >= 0x20 && c < 0x7F;
+    }
+    if (plain) {
+      cp.assign(value);
+      continue;
+    }
+    auto converted = cp437::fromUtf8(value);
+    if (!converted)
+      throw BadInput(field() + firstCharacterNotInCp437(value) + " is not in code page 437");
+    cp = std::move(*converted);
   }
   for (const LineTemplate& t : lines_) {
     std::string& out = fieldOf(design_, t.where);
@@ -151,7 +162,7 @@ const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record,
     for (const Segment& s : t.segments)
       out += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
     if (out.size() > static_cast<std::size_t>(t.width))
-      throw BadInput(where + ": " + lineName(t.where) + " of " + label_.fileName + " is " +
+      throw BadInput(where() + ": " + lineName(t.where) + " of " + label_.fileName + " is " +
                      std::to_string(out.size()) + " characters long, its field holds " +
                      std::to_string(t.width));
   }
