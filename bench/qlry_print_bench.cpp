@@ -71,11 +71,13 @@ void writeData(const fs::path& file, long records) {
 
 int main() {
   using namespace quillory::bench;
-  const fs::path dir = fs::temp_directory_path() / ("quillory-qlry-print-bench-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quillory-qlry-print-bench-" + std::to_string(getpid()));
   fs::create_directories(dir / "C" / "LABELS");
   {
-    std::ofstream(dir / "handover") << "0=C\n1=1\n3=LABELS\n6=LPT1\n8=\\x1B(s3B\n9=\\x0C\n15=:\nmount C="
-                                    << (dir / "C").string() << "\n";
+    std::ofstream(dir / "handover")
+        << "0=C\n1=1\n3=LABELS\n6=LPT1\n8=\\x1B(s3B\n9=\\x0C\n15=:\nmount C="
+        << (dir / "C").string() << "\n";
     std::ofstream(dir / "C" / "LABELS" / "ADDR.LB3", std::ios::binary)
         << "{name}\r\n{street}\r\n{city}\r\n\r\n\r\n\r\n\r\n REF {ref}\r\n2\r\n23\r\n";
   }
@@ -84,7 +86,8 @@ int main() {
   const std::string q = (binDir() / "qlry-print").string();
   auto print = [&](const std::string& data, const std::string& target) {
     fs::remove(target);
-    return spawn({q, "-q", "-H", (dir / "handover").string(), "-m", data, "-p", target, "ADDR"}, "");
+    return spawn({q, "-q", "-H", (dir / "handover").string(), "-m", data, "-p", target, "ADDR"},
+                 "");
   };
 
   // The bytes of each run, for cat.
@@ -111,15 +114,15 @@ int main() {
   const long rssOne = print((dir / "one.csv").string(), target).maxRssKiB;
 
   const double qMargin = qMany - qOne, catMargin = catMany - catOne;
-  std::printf("qlry-print: %ld merged STRIPC labels to a file (%ju bytes of data, %ju printed)\n", kRecords,
-              static_cast<std::uintmax_t>(fs::file_size(dir / "many.csv")),
+  std::printf("qlry-print: %ld merged STRIPC labels to a file (%ju bytes of data, %ju printed)\n",
+              kRecords, static_cast<std::uintmax_t>(fs::file_size(dir / "many.csv")),
               static_cast<std::uintmax_t>(fs::file_size(manyBytes)));
   std::printf("  qlry-print  %8.1f ms   (one record %6.1f ms)\n", qMany, qOne);
   std::printf("  cat         %8.1f ms   (one label  %6.1f ms)\n", catMany, catOne);
-  std::printf("  at the margin: %.1f ms against %.1f ms, %.2fx cat (goal <= 2x)\n", qMargin, catMargin,
-              catMargin > 0 ? qMargin / catMargin : 0.0);
-  std::printf("  peak memory: %.2f MiB for %ld records, %.2f MiB for one (goal < 8 MiB)\n", rssMany / 1024.0,
-              kRecords, rssOne / 1024.0);
+  std::printf("  at the margin: %.1f ms against %.1f ms, %.2fx cat (goal <= 2x)\n", qMargin,
+              catMargin, catMargin > 0 ? qMargin / catMargin : 0.0);
+  std::printf("  peak memory: %.2f MiB for %ld records, %.2f MiB for one (goal < 8 MiB)\n",
+              rssMany / 1024.0, kRecords, rssOne / 1024.0);
   fs::remove_all(dir);
   return 0;
 }

@@ -69,11 +69,13 @@ FoundLabel fromDataDirectory(const std::string& typed, const HandoverFile& h) {
   // Among the label files the load step would list, those of this name.
   std::vector<const PrintProgram*> matches;
   for (const PrintProgram* p : candidates) {
-    std::vector<std::string> names;
+    FileNameList names;
     if (int n = store.listNames(where, std::string(p->fileType()), names))
       throw BadInput(shown(dirText) + ": " + failureText(n));
     const std::string wanted = dosname::upperCase(base) + std::string(p->fileType());
-    if (std::find(names.begin(), names.end(), wanted) != names.end()) matches.push_back(p);
+    bool listed = false;
+    for (std::size_t i = 0; i < names.size() && !listed; ++i) listed = names[i] == wanted;
+    if (listed) matches.push_back(p);
   }
   if (matches.empty()) {
     if (candidates.size() == 1)

@@ -3,17 +3,15 @@
 // the one place that knows how the programs describe themselves; everything
 // else of qlry-print goes through it.
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/label_design.h"
 #include "core/print_layout.h"
+#include "core/program_profile.h"
 
 namespace quillory {
-
-class LabelProgram;
 
 // A text field of a label as it is printed, and how many characters the
 // program's entry field for it holds.
@@ -30,8 +28,7 @@ class PrintProgram {
   // STRIPA, STRIPB and STRIPC, in that order.
   static const std::vector<const PrintProgram*>& all();
 
-  explicit PrintProgram(std::unique_ptr<LabelProgram> program);
-  ~PrintProgram();
+  explicit PrintProgram(const ProgramProfile& profile) : profile_(profile) {}
 
   std::string_view name() const;      // "STRIPA"
   std::string_view fileType() const;  // ".LB1"
@@ -53,7 +50,7 @@ class PrintProgram {
   std::string testLabel(const LabelDesign& d, const PrinterCodes& codes) const;
 
  private:
-  std::unique_ptr<LabelProgram> program_;
+  const ProgramProfile& profile_;
 };
 
 }  // namespace quillory

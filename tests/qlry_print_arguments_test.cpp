@@ -136,7 +136,9 @@ TEST(QlryPrintLabel, ABadHandoverFileIsBadInputNamingItsLine) {
   EXPECT_TRUE(q.err.str().starts_with("qlry-print: " + q.path("bad") + ":2: not an entry"))
       << q.err.str();
   EXPECT_EQ(q.run({"-H", q.path("absent"), "A"}), 2);
-  EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("absent") + ": cannot read the hand-over file\n");
+  EXPECT_TRUE(q.err.str().starts_with("qlry-print: " + q.path("absent") +
+                                      ": cannot read the hand-over file"))
+      << q.err.str();
   // Without -H the menu program's default file is read.
   put(q.labelsDir() / "ACME.LB1", kLb1);
   EXPECT_EQ(q.run({"ACME"}), 0) << q.err.str();

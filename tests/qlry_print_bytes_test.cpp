@@ -10,7 +10,6 @@
 namespace quillory {
 namespace {
 
-using K = ProgramKind;
 using testing::put;
 using testing::QprintRun;
 
@@ -26,7 +25,7 @@ HandoverBlock withControlStrings() {
 // rules: STRIPA's line 12 on the test label, STRIPB's tallest stock (lines 3
 // and 4 never printed), STRIPC's last line.
 struct LabelFile {
-  K kind;
+  const ProgramProfile& (*profile)();
   std::string name;
   std::string bytes;
 };
@@ -38,23 +37,24 @@ std::string lines(std::initializer_list<std::string_view> records) {
 }
 
 const LabelFile kFiles[] = {
-    {K::StripA, "ACME.LB1",
+    {stripaProfile, "ACME.LB1",
      lines({"ONE", "TWO", "THREE", "4", "5", "6", "7", "8", "9", "10", "ELEVEN", "TWELVE", "RES",
             "5", "33"})},
-    {K::StripA, "SMALL.LB1",
+    {stripaProfile, "SMALL.LB1",
      lines({"ONLY", "", "", "", "", "", "", "", "", "", "", "", "", "1", "23"})},
-    {K::StripB, "ACME.LB2",
+    {stripbProfile, "ACME.LB2",
      lines({"ONE", "TWO", "GONE3", "GONE4", "5", "6", "ONE", "8", "9", "10", "11", "12", "13", "14",
             "FIFTEEN", "6"})},
-    {K::StripB, "MID.LB2",
+    {stripbProfile, "MID.LB2",
      lines({"ONE", "TWO", "3", "4", "5", "", "", "", "", "", "", "", "", "", "", "2"})},
-    {K::StripC, "ACME.LB3", lines({"ONE", "TWO", "3", "4", "5", "6", "7", "LAST LINE", "2", "23"})},
+    {stripcProfile, "ACME.LB3",
+     lines({"ONE", "TWO", "3", "4", "5", "6", "7", "LAST LINE", "2", "23"})},
 };
 
 // The program's own road: load the file from the menu bar, review with Ins,
 // Y, then the quantity (and Esc to leave after a test label).
 std::vector<std::string> printedByProgram(const LabelFile& f, const std::string& quantity) {
-  testing::ProgramRun r(f.kind);
+  testing::ProgramRun r(f.profile());
   r.block = withControlStrings();
   put(r.t.labelsDir() / f.name, f.bytes);
   const std::string base = f.name.substr(0, f.name.find('.'));
