@@ -30,6 +30,8 @@ struct PrinterFailed {
 struct Stopped {
   int signal;
 };
+// Thrown when the preview cannot be written to standard output.
+struct PreviewFailed {};
 
 // Where the job's bytes go: the printer, or the preview on standard output.
 class Output {
@@ -40,13 +42,14 @@ class Output {
     if (bytes.empty()) return;
     if (!printer_) {
       preview_ << previewText(bytes);
+      if (!preview_) throw PreviewFailed{};
       return;
     }
     if (int n = printer_->write(bytes)) throw PrinterFailed{n};
   }
   void close() {
     if (!printer_) {
-      preview_.flush();
+      if (!preview_.flush()) throw PreviewFailed{};
       return;
     }
     if (int n = printer_->close()) throw PrinterFailed{n};
@@ -142,8 +145,12 @@ int runPrint(const Options& o, RunContext& c) {
       data.emplace(*o.dataFile);
       records = forEachMergedRecord(*data, *label, o.testLabel, [&](const LabelDesign& d, long) {
         if (!firstMerged) firstMerged = d;
+        // A long data file is checked at a signal's word too.
+        if (c.stopSignal && *c.stopSignal) throw Stopped{*c.stopSignal};
       });
     }
+  } catch (const Stopped& s) {
+    return 128 + s.signal;
   } catch (const std::exception& e) {
     // BadInput, HandoverError, or a default hand-over file that could not be made.
     c.err << ProgramName << ": " << e.what() << "\n";
@@ -198,6 +205,9 @@ int runPrint(const Options& o, RunContext& c) {
   } catch (const PrinterFailed& f) {
     if (printer && printer->isOpen()) printer->close();
     c.err << ProgramName << ": printer " << name << ": " << failureText(f.number) << "\n";
+    return PrinterFailure;
+  } catch (const PreviewFailed&) {
+    c.err << ProgramName << ": standard output: write error\n";
     return PrinterFailure;
   } catch (const Stopped& s) {
     if (printer && printer->isOpen()) {

@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
   };
   context.progress = ::isatty(STDERR_FILENO) == 1;
   int status = quillory::qprint::runCommand(args, context);
-  std::cout.flush();
+  // --help or --version that could not be written is no answer.
+  if (!std::cout.flush() && status == 0) {
+    std::cerr << "qlry-print: standard output: write error\n";
+    return 1;
+  }
   return status;
 }

@@ -179,5 +179,23 @@ TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
   EXPECT_TRUE(progress.ends_with("4 of 4 labels, 2/s\n")) << progress;
 }
 
+TEST(QlryPrintBytes, ASignalWhileTheDataFileIsCheckedPrintsNothing) {
+  QprintRun q;
+  put(q.labelsDir() / "A.LB1", lines({"{v}"}) + std::string(12, '\n') + "1\n23\n");
+  q.putFile("a.csv", "v\nann\nbob\n");
+  q.stop = SIGINT;
+  EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 130);
+  EXPECT_EQ(q.printer.opens, 0);
+  EXPECT_EQ(q.err.str(), "");
+}
+
+TEST(QlryPrintBytes, APreviewThatCannotBeWrittenIsAFailure) {
+  QprintRun q;
+  put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+  q.out.setstate(std::ios::badbit);
+  EXPECT_EQ(q.run({"-H", q.handover(), "--preview", "A"}), 3);
+  EXPECT_EQ(q.err.str(), "qlry-print: standard output: write error\n");
+}
+
 }  // namespace
 }  // namespace quillory
