@@ -46,9 +46,14 @@ void Progress::labelDone() {
   if (now_() - shownAt_ >= RedrawSeconds) show();
 }
 
+Progress::~Progress() {
+  if (!finished_) write_("\n");
+}
+
 void Progress::finish() {
   show();
   write_("\n");
+  finished_ = true;
 }
 
 void Progress::show() {

@@ -14,6 +14,11 @@ class Progress {
  public:
   // `write` gets each text to put on the terminal; `now` gives seconds.
   Progress(long total, std::function<void(const std::string&)> write, std::function<double()> now);
+  // A run that ends otherwise (a printer failure) still ends the line, so
+  // its message starts on a line of its own.
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
   // After each label.
   void labelDone();
   // The last state, and the line ended.
@@ -29,6 +34,7 @@ class Progress {
   double start_;
   double shownAt_;
   std::size_t lastWidth_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace quillory::qprint

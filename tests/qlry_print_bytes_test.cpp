@@ -177,6 +177,11 @@ TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
   EXPECT_NE(progress.find("\rqlry-print: 2 of 4 labels, 2/s, 0:01 left"), std::string::npos)
       << progress;
   EXPECT_TRUE(progress.ends_with("4 of 4 labels, 2/s\n")) << progress;
+  // A failure's line starts on a line of its own.
+  q.printer.failWrite(3, 27);
+  EXPECT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 3);
+  EXPECT_TRUE(q.err.str().ends_with(" left\nqlry-print: printer LPT1: out of paper (27)\n"))
+      << q.err.str();
 }
 
 TEST(QlryPrintBytes, ASignalWhileTheDataFileIsCheckedPrintsNothing) {
