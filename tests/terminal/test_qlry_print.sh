@@ -58,6 +58,9 @@ rm "$DATA/PRINTER.PRN"
 expect 0 "$Q" --preview -m "$WORK/ok.csv" ADDR
 printf 'Smith, Ann\nK\xc3\xb6ln\n\nBob\nOslo "N"\n\n\n' | cmp - "$WORK/out" || fail "preview differs"
 [ ! -e "$DATA/PRINTER.PRN" ] || fail "the preview printed"
+# A data file that cannot be read twice (standard input) is read all the same.
+"$Q" --preview -m - ADDR <"$WORK/ok.csv" | cmp - "$WORK/out" || fail "-m - differs from the file"
+cat "$WORK/ok.csv" | "$Q" --preview -m - ADDR | cmp - "$WORK/out" || fail "-m - from a pipe differs"
 
 printf 'name,city\nAnn,Rome\nBob,"Os\nlo"\n' >"$WORK/break.csv"
 printf 'name,city\nAnn,\xe2\x82\xac\n' >"$WORK/euro.csv"
