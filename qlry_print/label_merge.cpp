@@ -61,7 +61,12 @@ std::string firstCharacterNotInCp437(std::string_view text) {
           });
       if (!wellFormed) return "a byte that is not UTF-8";
       char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePointOf(seq)));
+      const char32_t cp = codePointOf(seq);
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+      // Control characters (a tab, an escape that would reach the printer)
+      // are named, never written into the message.
+      if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+        return std::string(code) + " (a control character)";
       return std::string(code) + " \"" + std::string(seq) + "\"";
     }
     i += n;

@@ -62,6 +62,8 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        "a.csv: record 3, field city: a line break inside the field"},
       {"a character code page 437 lacks", "{name}", "{city}", "name,city\nann,\xE2\x82\xAC 5\n", 2,
        "a.csv: record 2, field city: U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
+      {"a control character, which would reach the printer", "{name}", "", "name\nA\tB\n", 2,
+       "a.csv: record 2, field name: U+0009 (a control character) is not in code page 437"},
       {"bytes that are not UTF-8", "{name}", "", "name\nK\xF6ln\n", 2,
        "a.csv: record 2, field name: a byte that is not UTF-8 is not in code page 437"},
       {"a record with a field missing", "{name}", "{city}", "name,city\nann,rome\nbob\n", 2,
