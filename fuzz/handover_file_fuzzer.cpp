@@ -20,7 +20,8 @@ using quillory::HandoverFile;
 std::string escapedBytes(const std::string& raw) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : raw) {
+  for (char byte : raw) {
+    const auto c = static_cast<unsigned char>(byte);
     out += "\\x";
     out += kHex[c >> 4];
     out += kHex[c & 15];

@@ -128,7 +128,7 @@ void ScreenManager::execute(std::string_view command) {
       const StoredScreen& s = screenNamed(cmd->name, command);
       for (int r = cmd->r1; r <= cmd->r2; ++r)
         for (int c = cmd->c1; c <= cmd->c2; ++c)
-          screen_.setCell(cmd->r3 + r - cmd->r1, cmd->c3 + c - cmd->c1, s.cells[r - 1][c - 1]);
+          screen_.setCell(cmd->r3 + r - cmd->r1, cmd->c3 + c - cmd->c1, s.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
       break;
     }
   }

@@ -5,25 +5,33 @@
 
 namespace quillory {
 
+namespace {
+
+// The place in the grid (or in the dirty rows) of a row or column counted from 1.
+std::size_t at(int fromOne) { return static_cast<std::size_t>(fromOne - 1); }
+
+}  // namespace
+
 ScreenModel::ScreenModel() { dirty_.set(); }
 
 void ScreenModel::touch(int row) {
-  dirty_.set(row - 1);
+  dirty_.set(at(row));
   ++version_;
 }
 
 void ScreenModel::setCell(int row, int col, Cell c) {
   if (row < 1 || row > Rows || col < 1 || col > Cols) return;
-  if (grid_[row - 1][col - 1] == c) return;
-  grid_[row - 1][col - 1] = c;
+  Cell& slot = grid_[at(row)][at(col)];
+  if (slot == c) return;
+  slot = c;
   touch(row);
 }
 
 void ScreenModel::setGrid(const Grid& g) {
-  for (int r = 0; r < Rows; ++r) {
+  for (std::size_t r = 0; r < grid_.size(); ++r) {
     if (grid_[r] != g[r]) {
       grid_[r] = g[r];
-      touch(r + 1);
+      touch(static_cast<int>(r) + 1);
     }
   }
 }
@@ -51,7 +59,8 @@ void ScreenModel::showCursor() {
 }
 
 void ScreenModel::write(std::string_view bytes) {
-  for (unsigned char b : bytes) {
+  for (char byte : bytes) {
+    const auto b = static_cast<std::uint8_t>(byte);
     justWrapped_ = false;
     setCell(cursorRow_, cursorCol_, Cell{b, colours_});
     if (cursorCol_ == Cols) {
@@ -91,14 +100,14 @@ void ScreenModel::advanceRow() {
 }
 
 void ScreenModel::scrollBandUp() {
-  for (int r = bandTop_; r < bandBottom_; ++r) grid_[r - 1] = grid_[r];
-  grid_[bandBottom_ - 1].fill(Cell{' ', colours_});
+  for (int r = bandTop_; r < bandBottom_; ++r) grid_[at(r)] = grid_[at(r + 1)];
+  grid_[at(bandBottom_)].fill(Cell{' ', colours_});
   for (int r = bandTop_; r <= bandBottom_; ++r) touch(r);
 }
 
 void ScreenModel::clear() {
   for (int r = bandTop_; r <= bandBottom_; ++r) {
-    grid_[r - 1].fill(Cell{' ', colours_});
+    grid_[at(r)].fill(Cell{' ', colours_});
     touch(r);
   }
   cursorRow_ = bandTop_;

@@ -433,9 +433,8 @@ TEST(SaveStep, ADiskThatFillsUpKeepsTheOldFileAndEndsInTheCatchAll) {
   EXPECT_EQ(t.text(8, 15, 20), "ERROR  61 IN LINE 11");
   EXPECT_EQ(t.t.clock.pauses, std::vector<std::int64_t>{3000});
   EXPECT_EQ(bytesOf(t.t.labelsDir() / "KEEP.LB1"), "OLD\r\n");
-  std::size_t entries =
-      std::distance(fs::directory_iterator(t.t.labelsDir()), fs::directory_iterator());
-  EXPECT_EQ(entries, 3u);  // FILL, INTAL.LB1, KEEP.LB1
+  auto entries = std::distance(fs::directory_iterator(t.t.labelsDir()), fs::directory_iterator());
+  EXPECT_EQ(entries, 3);  // FILL, INTAL.LB1, KEEP.LB1
 }
 
 }  // namespace

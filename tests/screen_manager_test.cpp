@@ -20,8 +20,8 @@ class ScreenManagerTest : public ::testing::Test {
     ScreenLibrary lib;
     StoredScreen a;
     a.name = "PIC";
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c)
+    for (std::size_t r = 0; r < 25; ++r)
+      for (std::size_t c = 0; c < 80; ++c)
         a.cells[r][c] = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), Colours{static_cast<std::uint8_t>(r % 16), 1}};
     lib.order.push_back("PIC");
     lib.screens["PIC"] = a;

@@ -111,14 +111,14 @@ TEST(StripaEntry, EachHeightTypesItsLinesThenReviews) {
     r.run(keys);
     EXPECT_TRUE(r.sent("~X:S=350B,(1,49),(6,80),(15,25)/")) << c.lines;
     for (int n = 1; n <= 12; ++n)
-      EXPECT_EQ(r.session->design.lines[n - 1], n <= c.lines ? "L" + std::to_string(n) : "") << n;
+      EXPECT_EQ(r.line(n), n <= c.lines ? "L" + std::to_string(n) : "") << n;
     for (int n = 2; n <= c.lines; ++n) EXPECT_EQ(r.text(n + 2, 17, 1)[0], kMarker) << n;
   }
 }
 
 LabelDesign loadedDesign(const char* height = "5") {
   LabelDesign d(12);
-  for (int n = 1; n <= 12; ++n) d.lines[n - 1] = "OLD" + std::to_string(n);
+  for (int n = 1; n <= 12; ++n) fieldOf(d, DesignField::textLine(n)) = "OLD" + std::to_string(n);
   d.heightCode = height;
   d.widthCode = "23";
   d.reservedText = "R";
@@ -151,7 +151,7 @@ TEST(StripaEntry, LandingsOfTheCommandKeys) {
     ProgramRun r;
     r.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), c.keys);
     EXPECT_EQ(r.t.commands.back(), c.expectCommand) << c.keys;
-    EXPECT_EQ(r.session->design.lines[c.line - 1], c.lineText) << c.keys;
+    EXPECT_EQ(r.line(c.line), c.lineText) << c.keys;
     EXPECT_EQ(r.session->design.heightCode, "5");
     EXPECT_EQ(r.session->design.reservedText, "R");
   }

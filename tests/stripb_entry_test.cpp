@@ -18,7 +18,7 @@ std::string chooseHeight(int item) {
 
 LabelDesign design(const char* height) {
   LabelDesign d(15);
-  for (int n = 1; n <= 15; ++n) d.lines[n - 1] = "OLD" + std::to_string(n);
+  for (int n = 1; n <= 15; ++n) fieldOf(d, DesignField::textLine(n)) = "OLD" + std::to_string(n);
   d.heightCode = height;
   return d;
 }
@@ -88,7 +88,7 @@ TEST(StripbEntry, EntryOrderForEachHeight) {
       bool typed = std::find(c.lines.begin(), c.lines.end(), n) != c.lines.end();
       std::string want = typed ? "N" + std::to_string(n) : "";
       if (std::string(c.height) == "6" && n == 7) want = "N7";
-      EXPECT_EQ(r.session->design.lines[n - 1], want) << n;
+      EXPECT_EQ(r.line(n), want) << n;
     }
   }
 }

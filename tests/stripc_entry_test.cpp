@@ -12,7 +12,7 @@ const std::string kPrompt = " ENTER LAST LINE BELOW.";
 
 LabelDesign design(const char* height, const char* last = "LAST") {
   LabelDesign d(7);
-  for (int n = 1; n <= 7; ++n) d.lines[n - 1] = "OLD" + std::to_string(n);
+  for (int n = 1; n <= 7; ++n) fieldOf(d, DesignField::textLine(n)) = "OLD" + std::to_string(n);
   d.lastLine = last;
   d.heightCode = height;
   d.widthCode = "23";
@@ -52,7 +52,7 @@ TEST(StripcEntry, LayoutAndOrderForEachHeight) {
     r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), keys + "WIDE LAST{Enter}");
     SCOPED_TRACE(c.height);
     for (int n = 1; n <= 7; ++n)
-      EXPECT_EQ(r.session->design.lines[n - 1], n <= c.mainLines ? "M" + std::to_string(n) : "OLD" + std::to_string(n));
+      EXPECT_EQ(r.line(n), n <= c.mainLines ? "M" + std::to_string(n) : "OLD" + std::to_string(n));
     EXPECT_EQ(r.session->design.lastLine, "WIDE LAST");
     EXPECT_EQ(r.text(c.promptRow, 20, static_cast<int>(kPrompt.size())), kPrompt);
     EXPECT_EQ(r.text(c.promptRow, 17, 1)[0] == kMarker, c.promptMarker);
