@@ -116,8 +116,7 @@ DataDirectory dataDirectoryOf(const Session& s) {
 }
 
 bool checkDataPath(Session& s, std::string_view fileType) {
-  if (s.files.createEmpty(dataDirectoryOf(s), testFileOf(fileType)) == f::None)
-    return true;
+  if (s.files.createEmpty(dataDirectoryOf(s), testFileOf(fileType)) == f::None) return true;
   s.console.writeAt(17, 10, kNotReady, LineEnd::Yes);
   s.pauseMs(kLongPauseMs);
   return false;

@@ -41,11 +41,16 @@ struct DesignField {
 
 inline std::string& fieldOf(LabelDesign& d, DesignField f) {
   switch (f.kind) {
-    case DesignField::Kind::Line: return d.lines.at(static_cast<std::size_t>(f.line - 1));
-    case DesignField::Kind::LastLine: return d.lastLine;
-    case DesignField::Kind::ReservedText: return d.reservedText;
-    case DesignField::Kind::HeightCode: return d.heightCode;
-    case DesignField::Kind::WidthCode: return d.widthCode;
+    case DesignField::Kind::Line:
+      return d.lines.at(static_cast<std::size_t>(f.line - 1));
+    case DesignField::Kind::LastLine:
+      return d.lastLine;
+    case DesignField::Kind::ReservedText:
+      return d.reservedText;
+    case DesignField::Kind::HeightCode:
+      return d.heightCode;
+    case DesignField::Kind::WidthCode:
+      return d.widthCode;
   }
   return d.lastLine;
 }

@@ -15,8 +15,7 @@ constexpr int kFirstCol = 5;
 
 int listLabelFiles(Session& s) {
   FileNameList names;
-  if (int n =
-          s.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
+  if (int n = s.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
     return n;
   Console& c = s.console;
   c.placeCursor(kFirstRow, kFirstCol);

@@ -104,9 +104,9 @@ std::optional<Next> saveFromListing(Session& s) {
       failure = isSavableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
       if (failure == failures::None) {
         place = SaveWrite;
-        failure = s.files.writeRecords(dataDirectoryOf(s),
-                                                s.labelFileName + std::string(p.fileType),
-                                                recordsOf(s.design, p.records));
+        failure =
+            s.files.writeRecords(dataDirectoryOf(s), s.labelFileName + std::string(p.fileType),
+                                 recordsOf(s.design, p.records));
       }
       if (failure == failures::None) return Next::to(Step::MenuBar);
     }
@@ -169,9 +169,8 @@ std::optional<Next> loadFromListing(Session& s) {
       failure = isUsableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
       if (failure == failures::None) {
         place = LoadRead;
-        failure = s.files.readRecords(dataDirectoryOf(s),
-                                               s.labelFileName + std::string(p.fileType),
-                                               p.records.size(), records);
+        failure = s.files.readRecords(dataDirectoryOf(s), s.labelFileName + std::string(p.fileType),
+                                      p.records.size(), records);
       }
       if (failure == failures::None) {
         putRecords(s.design, p.records, records);

@@ -17,7 +17,8 @@ enum Item { EnterNewLabel = 0, LoadNewLabel = 1, SaveNewLabel = 2, ExitToMenu = 
 void showRefusalNotice(Session& s) {
   Console& c = s.console;
   c.clearScreen();
-  c.writeAt(8, s.profile.refusalColumn, " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY MENU.", LineEnd::Yes);
+  c.writeAt(8, s.profile.refusalColumn, " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY MENU.",
+            LineEnd::Yes);
   c.writeAt(10, 20, "TO RUN QUILLORY ENTER QLRY OR QLRYX AT PROMPT.", LineEnd::Yes);
 }
 
@@ -35,10 +36,14 @@ void leaveItem(Console& c, int item) {
 
 Next chooseItem(int item) {
   switch (item) {
-    case EnterNewLabel: return Next::to(Step::NewLabel);
-    case LoadNewLabel: return Next::to(Step::LoadLabel);
-    case SaveNewLabel: return Next::to(Step::SaveLabel);
-    default: return Next::to(Step::HandOver);
+    case EnterNewLabel:
+      return Next::to(Step::NewLabel);
+    case LoadNewLabel:
+      return Next::to(Step::LoadLabel);
+    case SaveNewLabel:
+      return Next::to(Step::SaveLabel);
+    default:
+      return Next::to(Step::HandOver);
   }
 }
 
@@ -61,7 +66,8 @@ Next showMenuBar(Session& s) {
       if (current == EnterNewLabel) return chooseItem(current);
     } else if (k.isScan(scancodes::Right) || k.isScan(scancodes::Left)) {
       leaveItem(c, current);
-      current = k.isScan(scancodes::Right) ? (current + 1) % kItemCount : (current + kItemCount - 1) % kItemCount;
+      current = k.isScan(scancodes::Right) ? (current + 1) % kItemCount
+                                           : (current + kItemCount - 1) % kItemCount;
       highlightItem(c, current);
     }
   }
@@ -75,21 +81,30 @@ Next handOverToMenu(Session& s) {
 
 Next runStep(Session& s, Next next) {
   switch (next.step) {
-    case Step::MenuBar: return showMenuBar(s);
-    case Step::NewLabel: return selectLabelStock(s);
+    case Step::MenuBar:
+      return showMenuBar(s);
+    case Step::NewLabel:
+      return selectLabelStock(s);
     case Step::LoadLabel:
       s.console.setColours(14, 0);
       return loadLabelFile(s);
     case Step::SaveLabel:
       s.console.setColours(14, 0);
       return saveLabelFile(s);
-    case Step::HandOver: return handOverToMenu(s);
-    case Step::OpenLabelScreen: return openLabelScreen(s);
-    case Step::EnterLines: return enterLabelLines(s, next.slot, next.reopen);
-    case Step::Review: return reviewLabel(s);
-    case Step::Help: return showLabelHelp(s, next.slot);
-    case Step::Print: return printStep(s);
-    case Step::Finished: return next;
+    case Step::HandOver:
+      return handOverToMenu(s);
+    case Step::OpenLabelScreen:
+      return openLabelScreen(s);
+    case Step::EnterLines:
+      return enterLabelLines(s, next.slot, next.reopen);
+    case Step::Review:
+      return reviewLabel(s);
+    case Step::Help:
+      return showLabelHelp(s, next.slot);
+    case Step::Print:
+      return printStep(s);
+    case Step::Finished:
+      return next;
   }
   return Next::to(Step::Finished);
 }

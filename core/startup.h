@@ -11,10 +11,10 @@ struct MenuItem {
 };
 
 inline constexpr MenuItem kMenuItems[] = {
-    {"ENTER NEW LABEL ", 12, 4},   // EnterNewLabel
-    {"LOAD NEW LABEL   ", 12, 23}, // LoadNewLabel
-    {"SAVE NEW LABEL  ", 12, 43},  // SaveNewLabel
-    {"EXIT T0 MENU    ", 12, 62},  // ExitToMenu (T and the digit zero)
+    {"ENTER NEW LABEL ", 12, 4},    // EnterNewLabel
+    {"LOAD NEW LABEL   ", 12, 23},  // LoadNewLabel
+    {"SAVE NEW LABEL  ", 12, 43},   // SaveNewLabel
+    {"EXIT T0 MENU    ", 12, 62},   // ExitToMenu (T and the digit zero)
 };
 
 // Runs a label program from its entry until it ends; gives the exit status.

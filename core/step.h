@@ -25,7 +25,9 @@ struct Next {
   bool reopen = false;  // EnterLines: the slot is opened again after Home or help
 
   static Next to(Step s) { return Next{s, 0, false}; }
-  static Next enterFrom(int slot, bool reopen = false) { return Next{Step::EnterLines, slot, reopen}; }
+  static Next enterFrom(int slot, bool reopen = false) {
+    return Next{Step::EnterLines, slot, reopen};
+  }
 };
 
 }  // namespace quillory

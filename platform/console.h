@@ -32,7 +32,9 @@ class Console {
   void command(std::string_view text, LineEnd end = LineEnd::No);
 
   // Every command sent, for whoever watches (tests, the command log).
-  void setCommandObserver(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+  void setCommandObserver(std::function<void(std::string_view)> observer) {
+    observer_ = std::move(observer);
+  }
 
   ScreenModel& screen() { return screen_; }
   const ScreenModel& screen() const { return screen_; }

@@ -17,12 +17,15 @@ class CommandParser {
   bool number(int& out) {
     std::size_t start = i_;
     long v = 0;
-    while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9' && i_ - start < 3) v = v * 10 + (t_[i_++] - '0');
+    while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9' && i_ - start < 3)
+      v = v * 10 + (t_[i_++] - '0');
     if (i_ == start || (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9')) return false;
     out = static_cast<int>(v);
     return true;
   }
-  bool position(int& r, int& c) { return literal("(") && number(r) && literal(",") && number(c) && literal(")"); }
+  bool position(int& r, int& c) {
+    return literal("(") && number(r) && literal(",") && number(c) && literal(")");
+  }
   std::string name() {
     std::size_t start = i_;
     while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '/') ++i_;
@@ -38,7 +41,8 @@ class CommandParser {
 bool validName(const std::string& n) {
   if (n.empty()) return false;
   for (char c : n)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-'))
       return false;
   return true;
 }
@@ -49,7 +53,9 @@ bool fail(std::string* error, const std::string& what) {
 }
 
 bool checkRectangle(const ScreenCommand& c, std::string* error) {
-  auto inScreen = [](int r, int col) { return r >= 1 && r <= ScreenModel::Rows && col >= 1 && col <= ScreenModel::Cols; };
+  auto inScreen = [](int r, int col) {
+    return r >= 1 && r <= ScreenModel::Rows && col >= 1 && col <= ScreenModel::Cols;
+  };
   if (!inScreen(c.r1, c.c1) || !inScreen(c.r2, c.c2) || c.r1 > c.r2 || c.c1 > c.c2)
     return fail(error, "rectangle lies outside the 25 x 80 screen");
   if (!inScreen(c.r3, c.c3) || !inScreen(c.r3 + c.r2 - c.r1, c.c3 + c.c2 - c.c1))
@@ -70,7 +76,8 @@ std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::stri
   } else if (p.literal("L=")) {
     cmd.kind = ScreenCommand::Kind::LoadLibrary;
     cmd.name = p.name();
-    if (!validName(cmd.name) || !p.literal("/")) return fail(error, "bad library name"), std::nullopt;
+    if (!validName(cmd.name) || !p.literal("/"))
+      return fail(error, "bad library name"), std::nullopt;
   } else if (p.literal("S=")) {
     cmd.name = p.name();
     if (!validName(cmd.name)) return fail(error, "bad screen name"), std::nullopt;
@@ -78,11 +85,13 @@ std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::stri
       cmd.kind = ScreenCommand::Kind::WholeScreen;
     } else {
       cmd.kind = ScreenCommand::Kind::Part;
-      if (!p.literal(",") || !p.position(cmd.r1, cmd.c1) || !p.literal(",") || !p.position(cmd.r2, cmd.c2))
+      if (!p.literal(",") || !p.position(cmd.r1, cmd.c1) || !p.literal(",") ||
+          !p.position(cmd.r2, cmd.c2))
         return fail(error, "expected ,(r1,c1),(r2,c2)"), std::nullopt;
       cmd.r3 = cmd.r1;
       cmd.c3 = cmd.c1;
-      if (p.literal(",") && !p.position(cmd.r3, cmd.c3)) return fail(error, "expected ,(r3,c3)"), std::nullopt;
+      if (p.literal(",") && !p.position(cmd.r3, cmd.c3))
+        return fail(error, "expected ,(r3,c3)"), std::nullopt;
       if (!p.literal("/")) return fail(error, "expected / at the end"), std::nullopt;
       if (!checkRectangle(cmd, error)) return std::nullopt;
     }
@@ -96,14 +105,20 @@ std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::stri
 ScreenManager::ScreenManager(ScreenModel& screen, std::filesystem::path libraryDir)
     : screen_(screen), libraryDir_(std::move(libraryDir)) {}
 
-std::filesystem::path ScreenManager::libraryFile(const std::filesystem::path& dir, std::string_view name) {
+std::filesystem::path ScreenManager::libraryFile(const std::filesystem::path& dir,
+                                                 std::string_view name) {
   return dir / (std::string(name) + ".screens");
 }
 
-const StoredScreen& ScreenManager::screenNamed(const std::string& name, std::string_view command) const {
-  if (!library_) throw FatalError("screen command " + std::string(command) + " before any screen library was loaded");
+const StoredScreen& ScreenManager::screenNamed(const std::string& name,
+                                               std::string_view command) const {
+  if (!library_)
+    throw FatalError("screen command " + std::string(command) +
+                     " before any screen library was loaded");
   const StoredScreen* s = library_->find(name);
-  if (!s) throw FatalError("screen library has no screen " + name + " (command " + std::string(command) + ")");
+  if (!s)
+    throw FatalError("screen library has no screen " + name + " (command " + std::string(command) +
+                     ")");
   return *s;
 }
 
@@ -128,7 +143,9 @@ void ScreenManager::execute(std::string_view command) {
       const StoredScreen& s = screenNamed(cmd->name, command);
       for (int r = cmd->r1; r <= cmd->r2; ++r)
         for (int c = cmd->c1; c <= cmd->c2; ++c)
-          screen_.setCell(cmd->r3 + r - cmd->r1, cmd->c3 + c - cmd->c1, s.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+          screen_.setCell(
+              cmd->r3 + r - cmd->r1, cmd->c3 + c - cmd->c1,
+              s.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
       break;
     }
   }

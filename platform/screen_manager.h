@@ -28,7 +28,8 @@ struct ScreenCommand {
 
 // Parses a command; nothing when the text is not one of the forms above or a
 // rectangle does not fit the 25 x 80 screen. `error` tells what is wrong.
-std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::string* error = nullptr);
+std::optional<ScreenCommand> parseScreenCommand(std::string_view text,
+                                                std::string* error = nullptr);
 
 class ScreenManager {
  public:

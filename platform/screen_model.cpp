@@ -8,11 +8,15 @@ namespace quillory {
 namespace {
 
 // The place in the grid (or in the dirty rows) of a row or column counted from 1.
-std::size_t at(int fromOne) { return static_cast<std::size_t>(fromOne - 1); }
+std::size_t at(int fromOne) {
+  return static_cast<std::size_t>(fromOne - 1);
+}
 
 }  // namespace
 
-ScreenModel::ScreenModel() { dirty_.set(); }
+ScreenModel::ScreenModel() {
+  dirty_.set();
+}
 
 void ScreenModel::touch(int row) {
   dirty_.set(at(row));

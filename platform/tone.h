@@ -11,6 +11,8 @@ class Tone {
 };
 
 // Milliseconds that a tone of `ticks` clock ticks lasts.
-constexpr int toneMilliseconds(int ticks) { return static_cast<int>(ticks * 1000.0 / 18.2 + 0.5); }
+constexpr int toneMilliseconds(int ticks) {
+  return static_cast<int>(ticks * 1000.0 / 18.2 + 0.5);
+}
 
 }  // namespace quillory

@@ -58,9 +58,8 @@ TEST(LabelFiles, EachFileTypeGoesToDiskAndBackByteForByte) {
     const char* file;
     std::size_t records;
   };
-  for (const Case& c :
-       {Case{stripaProfile(), "RT.LB1", 15}, Case{stripbProfile(), "RT.LB2", 16},
-        Case{stripcProfile(), "RT.LB3", 10}}) {
+  for (const Case& c : {Case{stripaProfile(), "RT.LB1", 15}, Case{stripbProfile(), "RT.LB2", 16},
+                        Case{stripcProfile(), "RT.LB3", 10}}) {
     SCOPED_TRACE(c.file);
     StepSession t(c.kind);
     fillDesign(t.s);

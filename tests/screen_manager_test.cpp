@@ -22,7 +22,8 @@ class ScreenManagerTest : public ::testing::Test {
     a.name = "PIC";
     for (std::size_t r = 0; r < 25; ++r)
       for (std::size_t c = 0; c < 80; ++c)
-        a.cells[r][c] = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), Colours{static_cast<std::uint8_t>(r % 16), 1}};
+        a.cells[r][c] = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26),
+                             Colours{static_cast<std::uint8_t>(r % 16), 1}};
     lib.order.push_back("PIC");
     lib.screens["PIC"] = a;
     std::ofstream(dir / "LIB.screens") << formatScreenLibrary(lib);
@@ -36,7 +37,9 @@ class ScreenManagerTest : public ::testing::Test {
   char at(int r, int c) const { return static_cast<char>('A' + (r - 1 + c - 1) % 26); }
 
  public:
-  ScreenManagerTest() : manager(screen, std::filesystem::temp_directory_path() / ("qlry-sm-" + std::to_string(::getpid()))) {}
+  ScreenManagerTest()
+      : manager(screen, std::filesystem::temp_directory_path() /
+                            ("qlry-sm-" + std::to_string(::getpid()))) {}
 };
 
 TEST_F(ScreenManagerTest, WholeScreenBringsCharactersAndColours) {
@@ -84,11 +87,12 @@ TEST_F(ScreenManagerTest, CommandsAreNeverShownAndLabelTextIsNeverACommand) {
 }
 
 TEST_F(ScreenManagerTest, FaultsStopWithAClearMessage) {
-  for (const char* bad : {"~X:S=PIC", "~X:S=PIC/x", "~X:Q=PIC/", "X:S=PIC/", "~X:S=/", "~X:S=PIC,(1,1)/",
-                          "~X:S=PIC,(0,1),(2,2)/", "~X:S=PIC,(1,1),(26,80)/", "~X:S=PIC,(1,1),(2,81)/",
-                          "~X:S=PIC,(3,1),(2,5)/", "~X:S=PIC,(1,1),(5,40),(22,1)/", "~X:S=PIC,(1,1),(5,40),(1,42)/",
-                          "~X:S=PIC,( 1,1),(2,2)/", "~X:S=PIC,(1,1),(2,2),/", "~X:S=NOPE/", "~X:L=NOLIB/",
-                          "~X:S=PIC,(0001,1),(2,2)/"}) {
+  for (const char* bad :
+       {"~X:S=PIC", "~X:S=PIC/x", "~X:Q=PIC/", "X:S=PIC/", "~X:S=/", "~X:S=PIC,(1,1)/",
+        "~X:S=PIC,(0,1),(2,2)/", "~X:S=PIC,(1,1),(26,80)/", "~X:S=PIC,(1,1),(2,81)/",
+        "~X:S=PIC,(3,1),(2,5)/", "~X:S=PIC,(1,1),(5,40),(22,1)/", "~X:S=PIC,(1,1),(5,40),(1,42)/",
+        "~X:S=PIC,( 1,1),(2,2)/", "~X:S=PIC,(1,1),(2,2),/", "~X:S=NOPE/", "~X:L=NOLIB/",
+        "~X:S=PIC,(0001,1),(2,2)/"}) {
     EXPECT_THROW(manager.execute(bad), FatalError) << bad;
   }
 }
@@ -98,7 +102,8 @@ TEST(ScreenCommandParser, TheFormsOfTheCommands) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->kind, ScreenCommand::Kind::Part);
   EXPECT_EQ(c->name, "350B");
-  EXPECT_EQ(std::tie(c->r1, c->c1, c->r2, c->c2, c->r3, c->c3), std::make_tuple(1, 49, 6, 80, 18, 16));
+  EXPECT_EQ(std::tie(c->r1, c->c1, c->r2, c->c2, c->r3, c->c3),
+            std::make_tuple(1, 49, 6, 80, 18, 16));
   c = parseScreenCommand("~X:S=PRTMEN,(11,1),(14,80)/");
   ASSERT_TRUE(c);
   EXPECT_EQ(std::tie(c->r3, c->c3), std::make_tuple(11, 1));

@@ -21,7 +21,6 @@
 namespace quillory {
 namespace {
 
-
 const ScreenLibrary& library() {
   static const ScreenLibrary lib =
       loadScreenLibrary(ScreenManager::libraryFile(testing::sourceLibraryDir(), "QLRY"));
@@ -113,9 +112,8 @@ TEST(ScreenPictures, AWalkThroughEachProgramFindsEveryScreen) {
     const ProgramProfile& kind;
     const char* stock;  // keys of the stock selection up to the confirmation
   };
-  for (const Walk& w :
-       {Walk{stripaProfile(), "{Enter}{Enter}"}, Walk{stripbProfile(), "{Left}{Enter}"},
-        Walk{stripcProfile(), "{Enter}"}}) {
+  for (const Walk& w : {Walk{stripaProfile(), "{Enter}{Enter}"},
+                        Walk{stripbProfile(), "{Left}{Enter}"}, Walk{stripcProfile(), "{Enter}"}}) {
     testing::ProgramRun run(w.kind);
     SCOPED_TRACE(run.program.name);
     std::string keys = std::string("{Enter}") + w.stock + "Y" + "AB{AltH}{Esc}{Ins}N{Ins}Y" +
@@ -131,10 +129,9 @@ TEST(ScreenPictures, AWalkThroughEachProgramFindsEveryScreen) {
       }
     }
     const ProgramProfile& p = run.program;
-    for (std::string_view c :
-         {screens::StockConfirmation, screens::HelpPage, p.review.command,
-          screens::PrintScreen, screens::PrintingPanel, screens::PauseBox, p.screens.save,
-          p.screens.loadStrip, screens::LeavingBox})
+    for (std::string_view c : {screens::StockConfirmation, screens::HelpPage, p.review.command,
+                               screens::PrintScreen, screens::PrintingPanel, screens::PauseBox,
+                               p.screens.save, p.screens.loadStrip, screens::LeavingBox})
       EXPECT_TRUE(run.sent(c)) << "the walk did not send " << c;
   }
 }
@@ -232,8 +229,8 @@ TEST(ScreenPictures, ReviewBoxComesBelowTheLabelText) {
     const ProgramProfile& kind;
     int lastTextRow;  // STRIPA's line 12 on row 14, STRIPB's line 15, STRIPC's last line
   };
-  for (const Case& c : {Case{stripaProfile(), 14}, Case{stripbProfile(), 17},
-                        Case{stripcProfile(), 14}}) {
+  for (const Case& c :
+       {Case{stripaProfile(), 14}, Case{stripbProfile(), 17}, Case{stripcProfile(), 14}}) {
     auto cmd = parseScreenCommand(c.kind.review.command);
     ASSERT_TRUE(cmd);
     EXPECT_GT(cmd->r3, c.lastTextRow) << c.kind.name;

@@ -1,7 +1,8 @@
 // Program entry, the refusal notice, the menu bar and the hand-over at Exit.
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory::testing {
@@ -15,7 +16,9 @@ struct RefusalCase {
   int col;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.program->name; }
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.program->name;
+}
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -33,7 +36,8 @@ TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Refusal,
-                         ::testing::Values(RefusalCase{&stripaProfile(), 18}, RefusalCase{&stripbProfile(), 15},
+                         ::testing::Values(RefusalCase{&stripaProfile(), 18},
+                                           RefusalCase{&stripbProfile(), 15},
                                            RefusalCase{&stripcProfile(), 18}));
 
 TEST(Startup, AnyNonEmptyMenuMarkRunsAndLoadsTheLibraryFirst) {
@@ -162,7 +166,8 @@ TEST(MenuBar, DownOnTheFirstItemStartsANewLabelLikeEnter) {
 TEST(MenuBar, RoundTripsKeepTheStackFlat) {
   ProgramRun r;
   std::string keys;
-  for (int i = 0; i < 100000; ++i) keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
+  for (int i = 0; i < 100000; ++i)
+    keys += i % 2 ? "{Enter}{Enter}{Enter}N" : "{Right}{Left}{Enter}{Enter}{Enter}n";
   r.t.keyboard.type(keys);
   r.t.console.setCommandObserver(nullptr);
   pthread_attr_t attr;

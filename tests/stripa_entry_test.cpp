@@ -25,12 +25,16 @@ TEST(StripaStock, MenuRowsWrapAndKeepTheirHighlight) {
     int highlightedCol;
     const char* highlightedText;
   };
-  for (auto c : {Case{"{Enter}{Left}", 15, 68, "   5   "}, Case{"{Enter}{Left}{Right}", 15, 30, "2 1/2 "},
-                 Case{"{Enter}{Right}{Up}{Down}{Esc}x", 15, 39, "   3   "},
-                 Case{"{Enter}{Enter}{Left}", 19, 68, "1 15/16"}, Case{"{Enter}{Enter}{Left}{Right}", 19, 30, " 5/16 "}}) {
+  for (auto c :
+       {Case{"{Enter}{Left}", 15, 68, "   5   "}, Case{"{Enter}{Left}{Right}", 15, 30, "2 1/2 "},
+        Case{"{Enter}{Right}{Up}{Down}{Esc}x", 15, 39, "   3   "},
+        Case{"{Enter}{Enter}{Left}", 19, 68, "1 15/16"},
+        Case{"{Enter}{Enter}{Left}{Right}", 19, 30, " 5/16 "}}) {
     ProgramRun r;
     r.run(c.keys);
-    EXPECT_EQ(r.text(c.row, c.highlightedCol, static_cast<int>(strlen(c.highlightedText))), c.highlightedText) << c.keys;
+    EXPECT_EQ(r.text(c.row, c.highlightedCol, static_cast<int>(strlen(c.highlightedText))),
+              c.highlightedText)
+        << c.keys;
     EXPECT_EQ(r.colours(c.row, c.highlightedCol), (Colours{0, 15})) << c.keys;
     EXPECT_TRUE(r.t.tone.log.empty());
   }
@@ -59,17 +63,19 @@ struct OutlineCase {
   const char* width;
   const char* height;
   int markerRow;
-  int bottomRow;   // 0: none
-  int edgeCells;   // cells of the bottom edge from column 19
-  int rightCol;    // 0: none
+  int bottomRow;  // 0: none
+  int edgeCells;  // cells of the bottom edge from column 19
+  int rightCol;   // 0: none
   Colours line1Marker;
 };
 
 TEST(StripaOutline, GeometryForWidthsAndHeightsAndCodesFromAFile) {
   const OutlineCase cases[] = {
-      {"23", "1", 3, 4, 25, 44, {15, 1}},  {"48", "5", 13, 0, 0, 0, {0, 1}},  {"28", "2", 4, 5, 30, 49, {15, 1}},
-      {"33", "3", 7, 8, 35, 54, {15, 1}},  {"38", "4", 10, 11, 40, 59, {15, 1}}, {"48", "4", 10, 11, 50, 0, {0, 1}},
-      {"", "", 13, 0, 0, 0, {0, 1}},       {"99", "7", 13, 0, 0, 0, {0, 1}},   {"23", "", 13, 0, 0, 44, {15, 1}},
+      {"23", "1", 3, 4, 25, 44, {15, 1}},   {"48", "5", 13, 0, 0, 0, {0, 1}},
+      {"28", "2", 4, 5, 30, 49, {15, 1}},   {"33", "3", 7, 8, 35, 54, {15, 1}},
+      {"38", "4", 10, 11, 40, 59, {15, 1}}, {"48", "4", 10, 11, 50, 0, {0, 1}},
+      {"", "", 13, 0, 0, 0, {0, 1}},        {"99", "7", 13, 0, 0, 0, {0, 1}},
+      {"23", "", 13, 0, 0, 44, {15, 1}},
   };
   for (auto& c : cases) {
     ProgramRun r;
@@ -80,7 +86,8 @@ TEST(StripaOutline, GeometryForWidthsAndHeightsAndCodesFromAFile) {
     SCOPED_TRACE(std::string(c.width) + "/" + c.height);
     EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], kMarker);
     if (c.bottomRow) {
-      EXPECT_EQ(r.text(c.bottomRow, 19, c.edgeCells), std::string(static_cast<std::size_t>(c.edgeCells), '\xDF'));
+      EXPECT_EQ(r.text(c.bottomRow, 19, c.edgeCells),
+                std::string(static_cast<std::size_t>(c.edgeCells), '\xDF'));
       EXPECT_NE(r.text(c.bottomRow, 19 + c.edgeCells, 1)[0], '\xDF');
     }
     for (int row = 3; row <= 25; ++row) {

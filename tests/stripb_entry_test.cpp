@@ -49,9 +49,10 @@ TEST(StripbOutline, MarkerAndBottomEdgeForEachHeight) {
     int bottomRow;
     const char* screen;
   };
-  for (auto c : {Case{"1", 4, 5, "~X:S=135/"}, Case{"2", 7, 8, "~X:S=135/"}, Case{"3", 10, 11, "~X:S=135/"},
-                 Case{"4", 13, 14, "~X:S=135/"}, Case{"6", 17, 0, "~X:S=135A/"}, Case{"5", 17, 0, "~X:S=135/"},
-                 Case{"", 17, 0, "~X:S=135/"}}) {
+  for (auto c :
+       {Case{"1", 4, 5, "~X:S=135/"}, Case{"2", 7, 8, "~X:S=135/"}, Case{"3", 10, 11, "~X:S=135/"},
+        Case{"4", 13, 14, "~X:S=135/"}, Case{"6", 17, 0, "~X:S=135A/"},
+        Case{"5", 17, 0, "~X:S=135/"}, Case{"", 17, 0, "~X:S=135/"}}) {
     ProgramRun r(stripbProfile());
     r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), "");
     SCOPED_TRACE(c.height);
@@ -61,7 +62,8 @@ TEST(StripbOutline, MarkerAndBottomEdgeForEachHeight) {
       EXPECT_EQ(r.text(c.bottomRow, 19, 27), std::string(27, '\xDF'));
       EXPECT_NE(r.text(c.bottomRow, 46, 1)[0], '\xDF');
     }
-    EXPECT_EQ(r.colours(3, 17), (Colours{0, 1})) << "no right edge: line 1's marker in black on blue";
+    EXPECT_EQ(r.colours(3, 17), (Colours{0, 1}))
+        << "no right edge: line 1's marker in black on blue";
   }
 }
 
@@ -108,7 +110,8 @@ TEST(StripbEntry, TallestLabelEmptiesLines3And4AndCopiesLine1IntoLine7) {
   EXPECT_EQ(r.cursor(), std::pair(7, 20)) << "line 5 open";
   // Line 7 keeps the copy unless a new text is typed for it.
   ProgramRun keep(stripbProfile());
-  keep.runFrom(Next::to(Step::OpenLabelScreen), design("6"), "A{Enter}{Enter}{Enter}{Enter}{Enter}{Ins}");
+  keep.runFrom(Next::to(Step::OpenLabelScreen), design("6"),
+               "A{Enter}{Enter}{Enter}{Enter}{Enter}{Ins}");
   EXPECT_EQ(keep.session->design.lines[6], "A");
 }
 

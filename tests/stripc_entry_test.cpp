@@ -84,7 +84,8 @@ TEST(StripcEntry, HomeAndHelpOnTheLastLine) {
   home.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{Home}");
   EXPECT_EQ(home.session->design.lastLine, "");
   EXPECT_EQ(home.session->design.lines[0], "OLD1");
-  EXPECT_EQ(home.text(14, 4, 75), std::string(75, ' ')) << "dots, then blanked as an empty last line";
+  EXPECT_EQ(home.text(14, 4, 75), std::string(75, ' '))
+      << "dots, then blanked as an empty last line";
   ProgramRun help(stripcProfile());
   help.runFrom(Next::to(Step::OpenLabelScreen), design("1"), "{Enter}{AltH}{Esc}");
   EXPECT_EQ(help.text(14, 4, 5), "LAST.");

@@ -34,7 +34,8 @@ std::filesystem::path defaultLibrary(const char* argv0) {
 
 std::string rowText(const StoredScreen& s, int row) {
   std::string bytes;
-  for (const auto& cell : s.cells[static_cast<std::size_t>(row)]) bytes += static_cast<char>(cell.ch);
+  for (const auto& cell : s.cells[static_cast<std::size_t>(row)])
+    bytes += static_cast<char>(cell.ch);
   return quillory::cp437::toUtf8(bytes);
 }
 

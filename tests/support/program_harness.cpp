@@ -7,7 +7,9 @@
 
 namespace quillory::testing {
 
-std::filesystem::path sourceLibraryDir() { return std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"; }
+std::filesystem::path sourceLibraryDir() {
+  return std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory";
+}
 
 std::string enters(int n) {
   std::string keys;
@@ -38,7 +40,9 @@ void ProgramRun::runFrom(Next start, const LabelDesign& design, std::string_view
   }
 }
 
-bool ProgramRun::sent(std::string_view command) const { return countSent(command) > 0; }
+bool ProgramRun::sent(std::string_view command) const {
+  return countSent(command) > 0;
+}
 
 std::size_t ProgramRun::countSent(std::string_view command) const {
   return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));

@@ -32,7 +32,9 @@ class ProgramRun {
 
   std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
   // Text line `n` (from 1) of the design the run left.
-  const std::string& line(int n) const { return fieldOf(session->design, DesignField::textLine(n)); }
+  const std::string& line(int n) const {
+    return fieldOf(session->design, DesignField::textLine(n));
+  }
   Colours colours(int row, int col) const { return t.screen.cell(row, col).colours; }
   // Where the field that waits for a key has its cursor: row and column.
   std::pair<int, int> cursor() const { return {t.screen.cursorRow(), t.screen.cursorCol()}; }
