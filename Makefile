@@ -3,13 +3,16 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN := build-asan
+# make test builds the programs with warnings as errors when STRICT=ON.
+STRICT ?= OFF
 
 .PHONY: all run test test-fast bench fuzz deb clean deps
 
 # Configures and builds the programs, with the tests and benchmarks whose
 # libraries are there: a target that needs them checks for them first.
+# $(call build_programs,EXTRA CMAKE OPTIONS)
 define build_programs
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 endef
 
@@ -24,7 +27,7 @@ run: all
 
 test:
 	@tools/check-deps test
-	$(build_programs)
+	$(call build_programs,-DQUILLORY_STRICT=$(STRICT))
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
