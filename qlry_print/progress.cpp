@@ -25,9 +25,9 @@ std::string progressText(long done, long total, double seconds) {
   std::string text =
       std::to_string(done) + " of " + std::to_string(total) + (total == 1 ? " label" : " labels");
   if (seconds <= 0 || done == 0) return text;
-  const double rate = done / seconds;
+  const double rate = static_cast<double>(done) / seconds;
   text += ", " + std::to_string(std::lround(rate)) + "/s";
-  if (done < total) text += ", " + clockText((total - done) / rate) + " left";
+  if (done < total) text += ", " + clockText(static_cast<double>(total - done) / rate) + " left";
   return text;
 }
 

@@ -59,9 +59,9 @@ struct QprintRun {
     for (int n : {7, 8, 9, 11}) {
       if (b.slot(n).empty()) continue;
       text += std::to_string(n) + "=";
-      for (unsigned char c : b.slot(n)) {
+      for (char c : b.slot(n)) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
         text += c >= 32 && c < 127 && c != '\\' ? std::string(1, static_cast<char>(c))
                                                 : std::string(hex);
       }
