@@ -55,6 +55,7 @@ class PrintJob {
   bool send(std::string_view bytes) { return bytes.empty() || check(printer_.write(bytes)); }
   bool flush() { return check(printer_.flush()); }
   bool close() { return check(printer_.close()); }
+  bool abandon() { return check(printer_.abandon()); }
 
  private:
   bool check(int failureNumber) {
@@ -104,7 +105,7 @@ JobOutcome printCopies(Session& s, long copyCount) {
     if (!job.send(body) || !job.flush()) return JobOutcome::Failed;
     showCopyNumber(s, copy);
     KeyCheck k = pollPrintKeys(s);
-    if (k == KeyCheck::Abandon) return job.close() ? JobOutcome::Abandoned : JobOutcome::Failed;
+    if (k == KeyCheck::Abandon) return job.abandon() ? JobOutcome::Abandoned : JobOutcome::Failed;
     if (!job.send(end)) return JobOutcome::Failed;
     if (k == KeyCheck::StopAfterThisCopy) break;
   }

@@ -15,6 +15,9 @@ class PrinterDevice {
   virtual int flush() = 0;
   // Closes the device if it is open (flushing first); closing a closed device does nothing.
   virtual int close() = 0;
+  // Ends the job the user stopped (Esc): what was not printed yet may be
+  // dropped, a job at a print spooler is cancelled there. Closes by default.
+  virtual int abandon() { return close(); }
   virtual bool isOpen() const = 0;
 };
 

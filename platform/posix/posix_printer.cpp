@@ -19,6 +19,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
+#include "platform/posix/cups_job.h"
 
 extern char** environ;
 
@@ -31,6 +32,12 @@ using std::chrono::steady_clock;
 // A device name that cannot be opened at all: no device line and not an
 // absolute path, or no device behind the node.
 constexpr int DeviceUnavailable = 68;
+
+// A print spooler target: "cups:QUEUE", or "cups:" for the default destination.
+constexpr std::string_view SpoolerPrefix = "cups:";
+// How often a spooler job that is followed to its end is looked at (and
+// the cancel check asked).
+constexpr int SpoolerLookMs = 200;
 
 // Character-device majors of the Linux parallel (lp) and USB (usblp)
 // printer drivers, which take LPABORT.
@@ -97,8 +104,9 @@ int PosixPrinter::open(std::string_view deviceName) {
   }
   if (target.find('\0') != std::string::npos) return DeviceUnavailable;
   ignoreBrokenPipeSignal();
-  int r =
-      !target.empty() && target.front() == '|' ? openCommand(target.substr(1)) : openPath(target);
+  int r = target.starts_with(SpoolerPrefix) ? openSpooler(target.substr(SpoolerPrefix.size()))
+          : !target.empty() && target.front() == '|' ? openCommand(target.substr(1))
+                                                     : openPath(target);
   if (r == 0) open_ = true;
   return r;
 }
@@ -173,6 +181,10 @@ int PosixPrinter::openCommand(const std::string& command) {
 int PosixPrinter::write(std::string_view bytes) {
   if (!open_) return failures::DeviceIoError;
   if (failure_ != 0) return failure_;
+  if (spoolerJob_) {
+    int r = spoolerJob_->write(bytes);
+    return r != 0 ? fail(r) : 0;
+  }
   if (dropping_) return 0;
   buffer_.append(bytes);
   return buffer_.size() >= BufferSize ? push() : 0;
@@ -181,7 +193,8 @@ int PosixPrinter::write(std::string_view bytes) {
 int PosixPrinter::flush() {
   if (!open_) return 0;
   if (failure_ != 0) return failure_;
-  if (dropping_) return 0;
+  // The spooler has every byte written so far.
+  if (spoolerJob_ || dropping_) return 0;
   return push();
 }
 
@@ -264,6 +277,7 @@ int PosixPrinter::close() {
   if (!open_) return 0;
   // A failure already reported ends the job without a second report.
   bool failedBefore = failure_ != 0;
+  if (spoolerJob_) return closeSpooler(failedBefore);
   int r = 0;
   if (!failedBefore && !dropping_) r = push();
   if (fd_ >= 0) {
@@ -280,6 +294,40 @@ int PosixPrinter::close() {
   failure_ = 0;
   buffer_.clear();
   return failedBefore ? 0 : r;
+}
+
+int PosixPrinter::abandon() {
+  if (open_ && spoolerJob_) return closeSpooler(true);
+  return close();
+}
+
+int PosixPrinter::openSpooler(std::string_view queue) {
+  auto job = std::make_unique<cups::CupsJob>(cups::CupsJob::Now{}, stallLimit_);
+  if (int r = job->open(queue)) return r;
+  spoolerJob_ = std::move(job);
+  return 0;
+}
+
+// Ends the spooler job: cancelled there (after a failure, or Esc), or
+// finished and followed until it has printed. The cancel check is asked
+// between looks, so Esc still cancels while the job waits to print.
+int PosixPrinter::closeSpooler(bool cancel) {
+  std::unique_ptr<cups::CupsJob> job = std::move(spoolerJob_);
+  open_ = false;
+  failure_ = 0;
+  if (cancel) {
+    job->cancel();
+    return 0;
+  }
+  if (int r = job->finish()) return r;
+  for (;;) {
+    int r = job->poll(SpoolerLookMs);
+    if (r != cups::CupsJob::StillPrinting) return r;
+    if (cancelCheck_ && cancelCheck_()) {
+      job->cancel();
+      return 0;
+    }
+  }
 }
 
 }  // namespace quillory

@@ -9,6 +9,10 @@
 //   |COMMAND                     run with /bin/sh -c, the bytes on its standard
 //                                input; its output goes to /dev/null so that
 //                                it never draws on the screen
+//   cups:QUEUE, cups:            a raw job on the print spooler's queue QUEUE
+//                                or its default destination, followed until
+//                                it has printed (cups_job.h: its failure
+//                                numbers); Esc cancels it there
 // A name without a device line is used as a host path if it is absolute.
 //
 // Failure numbers:
@@ -31,6 +35,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +44,10 @@
 #include "platform/printer_device.h"
 
 namespace quillory {
+
+namespace cups {
+class CupsJob;
+}
 
 class PosixPrinter : public PrinterDevice {
  public:
@@ -57,7 +67,12 @@ class PosixPrinter : public PrinterDevice {
   int write(std::string_view bytes) override;
   int flush() override;
   int close() override;
+  int abandon() override;
   bool isOpen() const override { return open_; }
+
+  // Asked between looks at a spooler job that is followed to its end; true
+  // (the user pressed Esc) cancels the job at the spooler.
+  void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
   // Bytes held back before they are handed to the device on their own.
   static constexpr std::size_t BufferSize = 64 * 1024;
@@ -69,6 +84,9 @@ class PosixPrinter : public PrinterDevice {
   int brokenPipe();
   int endCommand(bool kill);
   int fail(int number);
+  // The print spooler target: a thin layer over CupsJob.
+  int openSpooler(std::string_view queue);
+  int closeSpooler(bool cancel);
 
   std::vector<std::pair<std::string, std::string>> devices_;
   std::chrono::milliseconds stallLimit_;
@@ -78,6 +96,8 @@ class PosixPrinter : public PrinterDevice {
   bool dropping_ = false;  // the command stopped reading: what follows is dropped
   int failure_ = 0;        // the first failure of this job
   std::string buffer_;
+  std::unique_ptr<cups::CupsJob> spoolerJob_;
+  std::function<bool()> cancelCheck_;
 };
 
 }  // namespace quillory

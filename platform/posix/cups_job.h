@@ -1,0 +1,133 @@
+// A raw job on a print spooler's queue, through libcups: created when the
+// printer is opened, the job's bytes streamed into one raw document, and at
+// the job end followed until the spooler reports it printed. The server is
+// the one every CUPS client finds (CUPS_SERVER, client.conf, the local
+// socket). What the spooler reports on the way is a failure number; after
+// any failure the job is cancelled at the spooler, so nothing of it prints
+// later and a second try does not print twice.
+//
+// Failure numbers:
+//   27  the printer's state reasons say media-empty or media-needed
+//   24  the printer is off-line or cannot reach its device (offline-report,
+//       connecting-to-device, timed-out) for the off-line limit (5 seconds),
+//       or the server does not answer that long
+//   25  the job is aborted or stopped, or the printer is stopped for any
+//       other reason (media-jam, door-open, any other error it reports)
+//   68  no such queue, or no default destination for "cups:"
+//   71  the queue does not accept jobs
+//   70  no permission to print on the queue
+//   57  the job was cancelled by someone else, or the spooler refused the
+//       job in some other way
+// A job waiting behind other jobs of a working printer, or held, is not a
+// failure: it is followed until it prints.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _http_s http_t;
+
+namespace quillory::cups {
+
+inline constexpr int NoSuchQueue = 68;
+inline constexpr int NotAccepting = 71;
+inline constexpr int NoPermission = 70;
+inline constexpr int CancelledElsewhere = 57;
+
+inline constexpr std::chrono::milliseconds DefaultOfflineLimit{5000};
+
+// One look at the spooler: the job's state and its printer's, as IPP gives
+// them (job-state 3 pending .. 9 completed, printer-state 3 idle, 4
+// processing, 5 stopped).
+struct SpoolerReport {
+  bool answered = false;  // the server answered
+  int jobState = 0;
+  std::vector<std::string> jobReasons;
+  int printerState = 0;
+  std::vector<std::string> printerReasons;
+};
+
+// Judges the reports on one job as they come; the time of each is given, so
+// the limits are measured on whatever clock the caller keeps.
+//
+// The spooler keeps the state reasons a backend reported until a backend
+// takes them back, so a printer may still say media-empty long after a
+// cancelled job left it so. Reasons the printer showed before the job
+// (`reasonsBefore`) therefore count only once the job has been at the
+// printer for the settle time without a new reason, or while the queue is
+// stopped; an idle printer's reasons are left over by definition.
+class JobFollower {
+ public:
+  static constexpr int StillPrinting = -1;
+  static constexpr std::int64_t SettleMs = 1000;
+
+  explicit JobFollower(std::chrono::milliseconds offlineLimit = DefaultOfflineLimit,
+                       std::vector<std::string> reasonsBefore = {})
+      : limitMs_(offlineLimit.count()), before_(std::move(reasonsBefore)) {}
+
+  // StillPrinting, 0 once the job has printed, or its failure number.
+  int judge(const SpoolerReport& report, std::int64_t nowMs);
+
+ private:
+  std::vector<std::string> reasonsThatCount(const SpoolerReport& report, std::int64_t nowMs);
+
+  std::int64_t limitMs_;
+  std::vector<std::string> before_;               // shown before the job and ever since
+  std::optional<std::int64_t> unreachableSince_;  // off-line or no answer since then
+  std::optional<std::int64_t> atPrinterSince_;    // the job is being printed since then
+};
+
+// The failure number of an IPP status that refuses a job.
+int failureOfStatus(int ippStatus);
+
+// One job: open, write, finish, then poll until it is no longer
+// StillPrinting; cancel() at any point ends it at the spooler.
+class CupsJob {
+ public:
+  static constexpr int StillPrinting = JobFollower::StillPrinting;
+  using Now = std::function<std::int64_t()>;
+
+  // `now`: milliseconds on a monotonic clock (steady_clock when empty).
+  explicit CupsJob(Now now = {}, std::chrono::milliseconds offlineLimit = DefaultOfflineLimit);
+  ~CupsJob();  // a job not finished or not yet printed is cancelled
+  CupsJob(const CupsJob&) = delete;
+  CupsJob& operator=(const CupsJob&) = delete;
+
+  // Creates the job on `queue` (empty: the default destination) and starts
+  // its raw document.
+  int open(std::string_view queue);
+  int write(std::string_view bytes);
+  // Closes the document: the spooler holds the whole job and may print it.
+  int finish();
+  // Looks at the job once; while it is still printing, waits `waitMs`
+  // before answering StillPrinting, so a caller can check its keys between
+  // looks. 0 once the job has printed, else its failure number.
+  int poll(int waitMs);
+  // Cancels the job at the spooler (nothing more of it prints) and ends it.
+  void cancel();
+
+  // The queue the job went to (the default destination's name for "cups:").
+  const std::string& queue() const { return queue_; }
+
+ private:
+  int connect();
+  int fail(int number);
+  SpoolerReport look();
+  std::int64_t nowMs() const;
+
+  Now now_;
+  std::chrono::milliseconds limit_;
+  JobFollower follower_;
+  http_t* http_ = nullptr;
+  std::string queue_;
+  int jobId_ = 0;
+  bool inDocument_ = false;  // the document is open on http_
+  bool live_ = false;        // the job is at the spooler and not ended yet
+  std::string printerUri_;
+};
+
+}  // namespace quillory::cups
