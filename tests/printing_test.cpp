@@ -153,6 +153,8 @@ TEST_P(PrintKeys, BetweenLabels) {
   EXPECT_EQ(b.t.printer.jobs[0], expected);
   EXPECT_FALSE(b.t.printer.isOpen());
   EXPECT_EQ(b.t.printer.closes, 1);
+  // Esc abandons the job, so that a spooler cancels it.
+  EXPECT_EQ(b.t.printer.abandons, c.cutLabel ? 1 : 0);
   EXPECT_EQ(b.countSent(screens::PauseBox), c.paused ? 1u : 0u);
   if (c.paused) {
     auto at = std::find(b.t.commands.begin(), b.t.commands.end(), screens::PauseBox);

@@ -89,7 +89,12 @@ PosixPrinter::PosixPrinter(std::vector<std::pair<std::string, std::string>> devi
 }
 
 PosixPrinter::~PosixPrinter() {
-  close();
+  // A spooler job still open was never finished: nothing of it may print.
+  if (spoolerJob_) {
+    abandon();
+  } else {
+    close();
+  }
 }
 
 int PosixPrinter::open(std::string_view deviceName) {

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/key.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/posix_label_store.h"
@@ -160,6 +162,11 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
   return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
     PosixLabelStore store(file.mounts);
     PosixPrinter printer(file.devices);
+    // Esc still cancels a spooler job while it is followed until it has printed.
+    printer.setCancelCheck([&terminal] {
+      std::optional<Key> k = terminal.takeKey();
+      return k && k->is(keys::Esc);
+    });
     // The leaving box stays on the terminal's normal screen while the menu
     // program starts.
     ExecMenuLauncher launcher(menuCommand(file, handoverPath),

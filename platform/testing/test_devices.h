@@ -57,6 +57,11 @@ class TestPrinter : public PrinterDevice {
   int write(std::string_view bytes) override;
   int flush() override { return 0; }
   int close() override;
+  // Esc: counted, then closed as a device is.
+  int abandon() override {
+    ++abandons;
+    return close();
+  }
   bool isOpen() const override { return open_; }
 
   void failNextOpen(int number) { openFailures_.push_back(number); }
@@ -68,6 +73,7 @@ class TestPrinter : public PrinterDevice {
   std::vector<std::string> opened;  // device names opened
   int opens = 0;
   int closes = 0;
+  int abandons = 0;  // closes by Esc
   int writes = 0;
 
  private:
