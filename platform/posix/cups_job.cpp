@@ -141,11 +141,6 @@ std::vector<std::string> JobFollower::reasonsThatCount(const SpoolerReport& repo
   for (const auto& k : now) {
     if (!hasKeyword(before_, k)) fresh.push_back(k);
   }
-  auto troubling = [](const Reason& r) {
-    return isOutOfPaper(r) || isUnreachable(r) || isPrinterError(r);
-  };
-  if (anyReason(fresh, troubling)) return fresh;
-  if (atPrinterSince_ && nowMs - *atPrinterSince_ >= SettleMs) return now;
   return fresh;
 }
 
@@ -176,6 +171,9 @@ int JobFollower::judge(const SpoolerReport& report, std::int64_t nowMs) {
   unreachableSince_.reset();
   if (anyReason(reasons, isPrinterError)) return failures::DeviceFault;
   if (report.printerState == IPP_PSTATE_STOPPED) return failures::DeviceFault;
+  const std::int64_t printingMs =
+      limitMs_ + static_cast<std::int64_t>(jobBytes_) * 1000 / SlowestBytesPerSecond;
+  if (atPrinterSince_ && nowMs - *atPrinterSince_ >= printingMs) return failures::DeviceTimeout;
   return StillPrinting;
 }
 
@@ -247,6 +245,7 @@ int CupsJob::write(std::string_view bytes) {
   // A server that takes nothing for the off-line limit fails the write.
   if (cupsWriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
     return fail(failures::DeviceTimeout);
+  bytes_ += bytes.size();
   return 0;
 }
 
@@ -255,6 +254,7 @@ int CupsJob::finish() {
   inDocument_ = false;
   ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return fail(failureOfStatus(status));
+  follower_.setJobSize(bytes_);
   httpSetTimeout(http_, AnswerSeconds, giveUpWaiting, nullptr);
   return 0;
 }

@@ -18,6 +18,8 @@
 //   70  no permission to print on the queue
 //   57  the job was cancelled by someone else, or the spooler refused the
 //       job in some other way
+//   24  also a job at the printer far longer than its size explains, with
+//       no word from the printer (JobFollower)
 // A job waiting behind other jobs of a working printer, or held, is not a
 // failure: it is followed until it prints.
 #pragma once
@@ -57,17 +59,24 @@ struct SpoolerReport {
 // The spooler keeps the state reasons a backend reported until a backend
 // takes them back, so a printer may still say media-empty long after a
 // cancelled job left it so. Reasons the printer showed before the job
-// (`reasonsBefore`) therefore count only once the job has been at the
-// printer for the settle time without a new reason, or while the queue is
-// stopped; an idle printer's reasons are left over by definition.
+// (`reasonsBefore`) therefore do not count while it prints, unless they are
+// taken back and come again, or the queue is stopped; an idle printer's
+// reasons are left over by definition.
+//
+// The spooler cannot tell a printer that takes nothing and says nothing from
+// one that prints: a job at the printer for longer than its bytes take at
+// the slowest printer's speed, plus the off-line limit, has stalled (24).
 class JobFollower {
  public:
   static constexpr int StillPrinting = -1;
-  static constexpr std::int64_t SettleMs = 1000;
+  static constexpr std::int64_t SlowestBytesPerSecond = 50;
 
   explicit JobFollower(std::chrono::milliseconds offlineLimit = DefaultOfflineLimit,
                        std::vector<std::string> reasonsBefore = {})
       : limitMs_(offlineLimit.count()), before_(std::move(reasonsBefore)) {}
+
+  // The size of the whole job, known once its document is closed.
+  void setJobSize(std::size_t bytes) { jobBytes_ = bytes; }
 
   // StillPrinting, 0 once the job has printed, or its failure number.
   int judge(const SpoolerReport& report, std::int64_t nowMs);
@@ -76,7 +85,8 @@ class JobFollower {
   std::vector<std::string> reasonsThatCount(const SpoolerReport& report, std::int64_t nowMs);
 
   std::int64_t limitMs_;
-  std::vector<std::string> before_;               // shown before the job and ever since
+  std::vector<std::string> before_;  // shown before the job and ever since
+  std::size_t jobBytes_ = 0;
   std::optional<std::int64_t> unreachableSince_;  // off-line or no answer since then
   std::optional<std::int64_t> atPrinterSince_;    // the job is being printed since then
 };
@@ -127,6 +137,7 @@ class CupsJob {
   int jobId_ = 0;
   bool inDocument_ = false;  // the document is open on http_
   bool live_ = false;        // the job is at the spooler and not ended yet
+  std::size_t bytes_ = 0;    // written into the document
   std::string printerUri_;
 };
 

@@ -128,9 +128,9 @@ TEST(JobFollower, AnIdlePrintersReasonsAreLeftOver) {
   EXPECT_EQ(f.judge(report(IPP_JSTATE_PENDING, {"offline-report"}, IPP_PSTATE_IDLE), 9000), Still);
 }
 
-// Reasons from before the job: a job that prints at once is done; one that
-// stays at the printer while they are shown gets their number.
-TEST(JobFollower, ReasonsFromBeforeTheJobCountOnceItSettlesAtThePrinter) {
+// Reasons left over from before the job do not fail it; the same reasons
+// taken back and reported again do, and so does a queue stopped with them.
+TEST(JobFollower, ReasonsFromBeforeTheJobAreLeftOver) {
   const std::vector<std::string> before{"media-empty-error"};
   const SpoolerReport printing = report(IPP_JSTATE_PROCESSING, before);
   {
@@ -140,32 +140,46 @@ TEST(JobFollower, ReasonsFromBeforeTheJobCountOnceItSettlesAtThePrinter) {
     EXPECT_EQ(f.judge(report(IPP_JSTATE_COMPLETED, before, IPP_PSTATE_IDLE), 200), 0);
   }
   {
+    // A new reason is the news.
     JobFollower f(5000ms, before);
-    EXPECT_EQ(f.judge(printing, 100), Still);
-    EXPECT_EQ(f.judge(printing, 100 + JobFollower::SettleMs - 1), Still);
-    EXPECT_EQ(f.judge(printing, 100 + JobFollower::SettleMs), 27);
+    const SpoolerReport offline =
+        report(IPP_JSTATE_PROCESSING, {"media-empty-error", "offline-report"});
+    EXPECT_EQ(f.judge(offline, 0), Still);
+    EXPECT_EQ(f.judge(offline, 4999), Still);
+    EXPECT_EQ(f.judge(offline, 5000), 24);
   }
   {
-    // A stopped queue says what stopped it.
+    JobFollower f(5000ms, before);
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_PROCESSING), 0), Still);
+    EXPECT_EQ(f.judge(printing, 10), 27);
+  }
+  {
     JobFollower f(5000ms, before);
     EXPECT_EQ(
         f.judge(report(IPP_JSTATE_PENDING, {"media-empty-error", "paused"}, IPP_PSTATE_STOPPED), 0),
         27);
   }
-  {
-    // A new reason is the news, and the old ones wait.
-    JobFollower f(5000ms, before);
-    const SpoolerReport offline =
-        report(IPP_JSTATE_PROCESSING, {"media-empty-error", "offline-report"});
-    EXPECT_EQ(f.judge(offline, 0), Still);
-    EXPECT_EQ(f.judge(offline, 3000), Still);
-    EXPECT_EQ(f.judge(offline, 5000), 24);
-  }
-  {
-    // Taken back and reported again, a reason is new.
-    JobFollower f(5000ms, before);
-    EXPECT_EQ(f.judge(report(IPP_JSTATE_PROCESSING), 0), Still);
-    EXPECT_EQ(f.judge(printing, 10), 27);
+}
+
+// A job at the printer with no word from it: printing, for as long as its
+// size takes at the slowest printer's speed, plus the off-line limit.
+TEST(JobFollower, AJobThatStaysAtThePrinterTooLongHasStalled) {
+  struct Case {
+    std::size_t bytes;
+    std::int64_t stallsAtMs;
+  };
+  for (const Case& c : {Case{0, 5000}, Case{100, 7000}, Case{1'000'000, 5000 + 20'000'000}}) {
+    const std::vector<std::string> leftOver{"media-empty-error"};
+    JobFollower f(5000ms, leftOver);
+    f.setJobSize(c.bytes);
+    // Waiting behind other jobs does not count.
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_PENDING, leftOver), 0), Still);
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_PENDING, leftOver), 100'000'000), Still);
+    const std::int64_t t0 = 100'000'000;
+    const SpoolerReport printing = report(IPP_JSTATE_PROCESSING, leftOver);
+    EXPECT_EQ(f.judge(printing, t0), Still) << c.bytes;
+    EXPECT_EQ(f.judge(printing, t0 + c.stallsAtMs - 1), Still) << c.bytes;
+    EXPECT_EQ(f.judge(printing, t0 + c.stallsAtMs), 24) << c.bytes;
   }
 }
 
@@ -351,19 +365,18 @@ TEST_P(SpoolerTrouble, GivesItsNumberAndTheNextJobPrints) {
   for (const auto& bytes : printed()) EXPECT_NE(bytes, "doomed\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SpoolerTrouble,
-                         ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
-                                           Trouble{"media-stop", 27, 0, 4, true},
-                                           Trouble{"offline", 24, 4.5, 9, false},
-                                           Trouble{"connecting", 24, 4.5, 9, false},
-                                           Trouble{"stall", 24, 4.5, 11, false},
-                                           Trouble{"fail", 25, 0, 4, false},
-                                           Trouble{"jam", 25, 0, 4, false}),
-                         [](const auto& info) {
-                           std::string n = info.param.mode;
-                           std::erase(n, '-');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SpoolerTrouble,
+    ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
+                      Trouble{"media-stop", 27, 0, 4, true}, Trouble{"offline", 24, 4.5, 9, false},
+                      Trouble{"connecting", 24, 4.5, 9, false},
+                      Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
+                      Trouble{"fail", 25, 0, 4, false}, Trouble{"jam", 25, 0, 4, false}),
+    [](const auto& info) {
+      std::string n = info.param.mode;
+      std::erase(n, '-');
+      return n;
+    });
 
 TEST_F(Spooler, RefusedJobsHaveTheirOwnNumbers) {
   PosixPrinter missing = printer("cups:NO_SUCH_QUEUE");
