@@ -13,6 +13,7 @@
 #   spooler_jobs           the queue's jobs not yet done, one line each
 #   spooler_stop           ends cupsd (also on exit)
 
+export PATH="$PATH:/usr/sbin:/sbin"
 HERE=$(cd "$(dirname "${BASH_SOURCE:-$0}")" && pwd)
 QUEUE=QTEST
 SPOOL=$(mktemp -d "${TMPDIR:-/tmp}/quillory-cups.XXXXXX")
