@@ -56,7 +56,9 @@ for exe in "$ROOT"/usr/bin/*; do
   [ -f "$ROOT/usr/share/man/man1/$name.1" ] || fail "/usr/bin/$name has no man page"
 done
 
-# Depends names the package of every library the programs need.
+# Depends names the package of every library the programs need themselves
+# (their NEEDED entries); what those libraries need comes with their own
+# packages' Depends, as dpkg-shlibdeps has it.
 depends=$(field Depends)
 owner() { # the package that holds library file $1
   local path
@@ -67,7 +69,9 @@ owner() { # the package that holds library file $1
 }
 for exe in "$ROOT"/usr/bin/*; do
   [ -L "$exe" ] && continue
-  ldd "$exe" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | while read -r lib; do
+  needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  ldd "$exe" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | while read -r soname lib; do
+    printf '%s\n' "$needed" | grep -qxF -- "$soname" || continue
     pkg=$(owner "$lib") || { echo "FAIL: no package holds $lib" >&2; exit 1; }
     case ", $depends" in
       *[,\|]" $pkg"[\ ,]* | *[,\|]" $pkg") ;;
