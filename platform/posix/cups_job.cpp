@@ -125,52 +125,65 @@ int failureOfStatus(int ippStatus) {
   }
 }
 
-std::vector<std::string> JobFollower::reasonsThatCount(const SpoolerReport& report,
-                                                       std::int64_t nowMs) {
-  const auto& now = report.printerReasons;
-  // A reason that went away and came back is new.
-  std::erase_if(before_, [&](const std::string& k) { return !hasKeyword(now, k); });
-  if (report.jobState == IPP_JSTATE_PROCESSING) {
-    if (!atPrinterSince_) atPrinterSince_ = nowMs;
-  } else {
-    atPrinterSince_.reset();
+int JobFollower::verdictOf(const std::vector<std::string>& reasons, std::int64_t nowMs,
+                           bool& unreachable) {
+  if (anyReason(reasons, isOutOfPaper)) return failures::OutOfPaper;
+  if (anyReason(reasons, isUnreachable)) {
+    unreachable = true;
+    if (!unreachableSince_) unreachableSince_ = nowMs;
+    return nowMs - *unreachableSince_ >= limitMs_ ? failures::DeviceTimeout : StillPrinting;
   }
-  if (report.printerState == IPP_PSTATE_STOPPED) return now;
-  if (report.printerState == IPP_PSTATE_IDLE) return {};
-  std::vector<std::string> fresh;
-  for (const auto& k : now) {
-    if (!hasKeyword(before_, k)) fresh.push_back(k);
-  }
-  return fresh;
+  if (anyReason(reasons, isPrinterError)) return failures::DeviceFault;
+  return StillPrinting;
 }
 
 int JobFollower::judge(const SpoolerReport& report, std::int64_t nowMs) {
-  auto unreachable = [&] {
+  if (!report.answered) {
     if (!unreachableSince_) unreachableSince_ = nowMs;
     return nowMs - *unreachableSince_ >= limitMs_ ? failures::DeviceTimeout : StillPrinting;
-  };
-  if (!report.answered) return unreachable();
-
+  }
   switch (report.jobState) {
     case IPP_JSTATE_COMPLETED:
       return 0;
     case IPP_JSTATE_CANCELED:
       // Our own cancel ends the job before anyone looks again.
       return CancelledElsewhere;
+    case IPP_JSTATE_ABORTED:
+    case IPP_JSTATE_STOPPED:
+      return failures::DeviceFault;
+    case IPP_JSTATE_HELD:
+      if (hasKeyword(report.jobReasons, "cups-held-for-authentication")) return NoPermission;
+      break;
     default:
       break;
   }
-  const std::vector<std::string> reasons = reasonsThatCount(report, nowMs);
-  if (anyReason(reasons, isOutOfPaper)) return failures::OutOfPaper;
-  if (report.jobState == IPP_JSTATE_ABORTED || report.jobState == IPP_JSTATE_STOPPED)
-    return failures::DeviceFault;
-  if (report.jobState == IPP_JSTATE_HELD &&
-      hasKeyword(report.jobReasons, "cups-held-for-authentication"))
-    return NoPermission;
-  if (anyReason(reasons, isUnreachable)) return unreachable();
-  unreachableSince_.reset();
-  if (anyReason(reasons, isPrinterError)) return failures::DeviceFault;
-  if (report.printerState == IPP_PSTATE_STOPPED) return failures::DeviceFault;
+
+  const auto& now = report.printerReasons;
+  // A reason that went away and came back is new.
+  std::erase_if(before_, [&](const std::string& k) { return !hasKeyword(now, k); });
+  const bool atPrinter = report.jobState == IPP_JSTATE_PROCESSING;
+  if (!atPrinter) {
+    atPrinterSince_.reset();
+  } else if (!atPrinterSince_) {
+    atPrinterSince_ = nowMs;
+  }
+  const bool stopped = report.printerState == IPP_PSTATE_STOPPED;
+  std::vector<std::string> fresh, confirmed;
+  if (report.printerState != IPP_PSTATE_IDLE) {
+    for (const auto& k : now) {
+      if (!hasKeyword(before_, k)) {
+        fresh.push_back(k);
+      } else if (stopped || (atPrinter && hasKeyword(report.jobPrinterReasons, k))) {
+        confirmed.push_back(k);
+      }
+    }
+  }
+  bool unreachable = false;
+  int verdict = verdictOf(fresh, nowMs, unreachable);
+  if (verdict == StillPrinting && !unreachable) verdict = verdictOf(confirmed, nowMs, unreachable);
+  if (!unreachable) unreachableSince_.reset();
+  if (verdict != StillPrinting || unreachable) return verdict;
+  if (stopped) return failures::DeviceFault;
   const std::int64_t printingMs =
       limitMs_ + static_cast<std::int64_t>(jobBytes_) * 1000 / SlowestBytesPerSecond;
   if (atPrinterSince_ && nowMs - *atPrinterSince_ >= printingMs) return failures::DeviceTimeout;
@@ -268,13 +281,15 @@ SpoolerReport CupsJob::look() {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                cupsUser());
-  static const char* const jobAttributes[] = {"job-state", "job-state-reasons", "job-printer-uri"};
+  static const char* const jobAttributes[] = {"job-state", "job-state-reasons",
+                                              "job-printer-state-reasons", "job-printer-uri"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                 std::size(jobAttributes), nullptr, jobAttributes);
   ipp_t* job = askServer(http_, request);
   if (!job) return report;
   report.jobState = integerOf(job, "job-state");
   report.jobReasons = stringsOf(job, "job-state-reasons");
+  report.jobPrinterReasons = stringsOf(job, "job-printer-state-reasons");
   if (printerUri_.empty()) {
     auto uri = stringsOf(job, "job-printer-uri");
     if (!uri.empty()) printerUri_ = uri.front();

@@ -49,6 +49,9 @@ struct SpoolerReport {
   bool answered = false;  // the server answered
   int jobState = 0;
   std::vector<std::string> jobReasons;
+  // The printer's reasons as of its last report during this job (the
+  // spooler copies them into the job whenever the printer reports).
+  std::vector<std::string> jobPrinterReasons;
   int printerState = 0;
   std::vector<std::string> printerReasons;
 };
@@ -59,9 +62,10 @@ struct SpoolerReport {
 // The spooler keeps the state reasons a backend reported until a backend
 // takes them back, so a printer may still say media-empty long after a
 // cancelled job left it so. Reasons the printer showed before the job
-// (`reasonsBefore`) therefore do not count while it prints, unless they are
-// taken back and come again, or the queue is stopped; an idle printer's
-// reasons are left over by definition.
+// (`reasonsBefore`) therefore count only when the printer reports them again
+// during the job, or while the queue is stopped, and after any new reason;
+// a reason taken back and shown again is new. An idle printer's reasons are
+// left over by definition.
 //
 // The spooler cannot tell a printer that takes nothing and says nothing from
 // one that prints: a job at the printer for longer than its bytes take at
@@ -82,7 +86,8 @@ class JobFollower {
   int judge(const SpoolerReport& report, std::int64_t nowMs);
 
  private:
-  std::vector<std::string> reasonsThatCount(const SpoolerReport& report, std::int64_t nowMs);
+  // The verdict of one set of reasons, StillPrinting when they say nothing.
+  int verdictOf(const std::vector<std::string>& reasons, std::int64_t nowMs, bool& unreachable);
 
   std::int64_t limitMs_;
   std::vector<std::string> before_;  // shown before the job and ever since

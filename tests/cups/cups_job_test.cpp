@@ -154,6 +154,14 @@ TEST(JobFollower, ReasonsFromBeforeTheJobAreLeftOver) {
     EXPECT_EQ(f.judge(printing, 10), 27);
   }
   {
+    // Reported again during the job: the printer still has no paper.
+    JobFollower f(5000ms, before);
+    SpoolerReport again = printing;
+    EXPECT_EQ(f.judge(again, 0), Still);
+    again.jobPrinterReasons = before;
+    EXPECT_EQ(f.judge(again, 10), 27);
+  }
+  {
     JobFollower f(5000ms, before);
     EXPECT_EQ(
         f.judge(report(IPP_JSTATE_PENDING, {"media-empty-error", "paused"}, IPP_PSTATE_STOPPED), 0),

@@ -114,6 +114,12 @@ CONF
   cupsd -f -c "$SPOOL/etc/cupsd.conf" -s "$SPOOL/etc/cups-files.conf" \
     >"$SPOOL/log/cupsd.out" 2>&1 &
   SPOOLER_PID=$!
+  # cupsd never outlives this script, however it ends.
+  (
+    trap '' INT TERM
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    kill -9 "$SPOOLER_PID" 2>/dev/null
+  ) </dev/null >/dev/null 2>&1 &
   local i=0
   until lpstat -r 2>/dev/null | grep -q 'is running'; do
     kill -0 "$SPOOLER_PID" 2>/dev/null || { cat "$SPOOL/log/cupsd.out" >&2; spooler_fail "cupsd did not start"; }
