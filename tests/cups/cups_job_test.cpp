@@ -374,16 +374,20 @@ TEST_P(SpoolerTrouble, GivesItsNumberAndTheNextJobPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    // In this order, each trouble also meets the printer reasons that the
+    // ones before it left behind.
     Modes, SpoolerTrouble,
     ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
-                      Trouble{"media-stop", 27, 0, 4, true}, Trouble{"offline", 24, 4.5, 9, false},
+                      Trouble{"media-stop", 27, 0, 4, true},
+                      Trouble{"media-empty", 27, 0, 4, false},
+                      Trouble{"offline", 24, 4.5, 9, false},
                       Trouble{"connecting", 24, 4.5, 9, false},
                       Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
                       Trouble{"fail", 25, 0, 4, false}, Trouble{"jam", 25, 0, 4, false}),
     [](const auto& info) {
       std::string n = info.param.mode;
       std::erase(n, '-');
-      return n;
+      return n + std::to_string(info.index);
     });
 
 TEST_F(Spooler, RefusedJobsHaveTheirOwnNumbers) {
