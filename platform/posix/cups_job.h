@@ -10,16 +10,16 @@
 //   27  the printer's state reasons say media-empty or media-needed
 //   24  the printer is off-line or cannot reach its device (offline-report,
 //       connecting-to-device, timed-out) for the off-line limit (5 seconds),
-//       or the server does not answer that long
+//       or the server does not answer that long; also a job at the printer
+//       far longer than its size explains, with no word from the printer
 //   25  the job is aborted or stopped, or the printer is stopped for any
 //       other reason (media-jam, door-open, any other error it reports)
-//   68  no such queue, or no default destination for "cups:"
+//   68  no such queue, or no default destination for "cups:" (as a device
+//       name without a device behind it)
 //   71  the queue does not accept jobs
 //   70  no permission to print on the queue
 //   57  the job was cancelled by someone else, or the spooler refused the
 //       job in some other way
-//   24  also a job at the printer far longer than its size explains, with
-//       no word from the printer (JobFollower)
 // A job waiting behind other jobs of a working printer, or held, is not a
 // failure: it is followed until it prints.
 #pragma once
