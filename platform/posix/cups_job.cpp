@@ -21,7 +21,7 @@ constexpr const char* DocumentName = "labels";
 // answered; the off-line limit is made of several of them.
 constexpr double AnswerSeconds = 1.0;
 // Between two tries to reach a server that does not answer.
-constexpr milliseconds RetryPause{200};
+constexpr std::int64_t RetryPauseMs = 200;
 
 // A state reason is a keyword with an optional severity suffix; without a
 // suffix it is an error (RFC 8011).
@@ -190,31 +190,34 @@ int JobFollower::judge(const SpoolerReport& report, std::int64_t nowMs) {
   return StillPrinting;
 }
 
-CupsJob::CupsJob(Now now, milliseconds offlineLimit)
-    : now_(std::move(now)), limit_(offlineLimit), follower_(offlineLimit) {}
+std::int64_t SteadyClock::nowMs() {
+  return std::chrono::duration_cast<milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SteadyClock::pause(std::int64_t ms) {
+  std::this_thread::sleep_for(milliseconds(ms));
+}
+
+CupsJob::CupsJob(Clock* clock, milliseconds offlineLimit)
+    : clock_(clock ? *clock : ownClock_), limit_(offlineLimit), follower_(offlineLimit) {}
 
 CupsJob::~CupsJob() {
   if (live_) cancel();
   if (http_) httpClose(http_);
 }
 
-std::int64_t CupsJob::nowMs() const {
-  if (now_) return now_();
-  return std::chrono::duration_cast<milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // Reaches the server, trying again while it does not answer, for at most
 // the off-line limit.
 int CupsJob::connect() {
-  const std::int64_t start = nowMs();
+  const std::int64_t start = clock_.nowMs();
   for (;;) {
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                          static_cast<int>(limit_.count()), nullptr);
     if (http_) return 0;
-    if (nowMs() - start >= limit_.count()) return failures::DeviceTimeout;
-    std::this_thread::sleep_for(RetryPause);
+    if (clock_.nowMs() - start >= limit_.count()) return failures::DeviceTimeout;
+    clock_.pause(RetryPauseMs);
   }
 }
 
@@ -314,9 +317,9 @@ SpoolerReport CupsJob::look() {
 
 int CupsJob::poll(int waitMs) {
   if (!live_ || inDocument_) return failures::DeviceIoError;
-  int verdict = follower_.judge(look(), nowMs());
+  int verdict = follower_.judge(look(), clock_.nowMs());
   if (verdict == StillPrinting) {
-    std::this_thread::sleep_for(milliseconds(waitMs));
+    clock_.pause(waitMs);
     return StillPrinting;
   }
   if (verdict == 0) {

@@ -25,11 +25,12 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/clock.h"
 
 typedef struct _http_s http_t;
 
@@ -99,15 +100,23 @@ class JobFollower {
 // The failure number of an IPP status that refuses a job.
 int failureOfStatus(int ippStatus);
 
+// The host's monotonic clock, its pauses plain sleeps.
+class SteadyClock : public Clock {
+ public:
+  std::int64_t nowMs() override;
+  void pause(std::int64_t ms) override;
+};
+
 // One job: open, write, finish, then poll until it is no longer
 // StillPrinting; cancel() at any point ends it at the spooler.
 class CupsJob {
  public:
   static constexpr int StillPrinting = JobFollower::StillPrinting;
-  using Now = std::function<std::int64_t()>;
 
-  // `now`: milliseconds on a monotonic clock (steady_clock when empty).
-  explicit CupsJob(Now now = {}, std::chrono::milliseconds offlineLimit = DefaultOfflineLimit);
+  // `clock` measures the limits and makes the waits between tries and looks
+  // (the host's steady clock and plain sleeps when null).
+  explicit CupsJob(Clock* clock = nullptr,
+                   std::chrono::milliseconds offlineLimit = DefaultOfflineLimit);
   ~CupsJob();  // a job not finished or not yet printed is cancelled
   CupsJob(const CupsJob&) = delete;
   CupsJob& operator=(const CupsJob&) = delete;
@@ -132,9 +141,8 @@ class CupsJob {
   int connect();
   int fail(int number);
   SpoolerReport look();
-  std::int64_t nowMs() const;
-
-  Now now_;
+  SteadyClock ownClock_;
+  Clock& clock_;
   std::chrono::milliseconds limit_;
   JobFollower follower_;
   http_t* http_ = nullptr;

@@ -307,7 +307,7 @@ int PosixPrinter::abandon() {
 }
 
 int PosixPrinter::openSpooler(std::string_view queue) {
-  auto job = std::make_unique<cups::CupsJob>(cups::CupsJob::Now{}, stallLimit_);
+  auto job = std::make_unique<cups::CupsJob>(nullptr, stallLimit_);
   if (int r = job->open(queue)) return r;
   spoolerJob_ = std::move(job);
   return 0;

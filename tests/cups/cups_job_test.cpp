@@ -17,6 +17,7 @@
 
 #include "platform/failure_numbers.h"
 #include "platform/posix/posix_printer.h"
+#include "platform/testing/test_devices.h"
 #include "tests/support/file_bytes.h"
 
 namespace quillory {
@@ -207,17 +208,14 @@ TEST(CupsJob, NoServerIsATimeOutAfterTheLimit) {
   std::string missing = (fs::temp_directory_path() / "quillory-no-such-cupsd.sock").string();
   setenv("CUPS_SERVER", missing.c_str(), 1);
   cupsSetServer(nullptr);  // libcups reads CUPS_SERVER afresh
-  std::int64_t now = 0;
-  std::vector<std::int64_t> asked;
-  cups::CupsJob job(
-      [&] {
-        asked.push_back(now);
-        return now += 1000;
-      },
-      5000ms);
-  EXPECT_EQ(job.open("Q"), 24);
-  EXPECT_GE(now, 5000);
-  EXPECT_LE(asked.size(), 8u);
+  TestClock clock;
+  const std::int64_t start = clock.nowMs();
+  {
+    cups::CupsJob job(&clock, 5000ms);
+    EXPECT_EQ(job.open("Q"), 24);
+  }
+  EXPECT_GE(clock.nowMs() - start, 5000);
+  EXPECT_LE(clock.nowMs() - start, 5500);
   if (saved) {
     setenv("CUPS_SERVER", savedServer.c_str(), 1);
   } else {
