@@ -17,6 +17,11 @@ export PATH="$PATH:/usr/sbin:/sbin"
 HERE=$(cd "$(dirname "${BASH_SOURCE:-$0}")" && pwd)
 QUEUE=QTEST
 SPOOL=$(mktemp -d "${TMPDIR:-/tmp}/quillory-cups.XXXXXX")
+# A Unix socket's path holds at most 107 bytes.
+if [ ${#SPOOL} -gt 90 ]; then
+  rmdir "$SPOOL"
+  SPOOL=$(mktemp -d /tmp/quillory-cups.XXXXXX)
+fi
 SPOOLER_PID=
 SPOOLER_WAIT_SECONDS=${SPOOLER_WAIT_SECONDS:-20}
 
