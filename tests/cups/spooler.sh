@@ -8,8 +8,6 @@
 #                          one's jobs; the test printer's control file is
 #                          $SPOOL/control/mode, what it printed $SPOOL/out/job-ID
 #   spooler_mode WORD      what the test printer does next (see test_backend)
-#   spooler_reset          the test printer prints again, the queue is enabled
-#                          and empty
 #   spooler_jobs           the queue's jobs not yet done, one line each
 #   spooler_stop           ends cupsd (also on exit)
 
@@ -146,10 +144,3 @@ CONF
 spooler_mode() { echo "$1" >"$SPOOL/control/mode"; }
 
 spooler_jobs() { lpstat -o "$QUEUE" 2>/dev/null || true; }
-
-spooler_reset() {
-  spooler_mode print
-  cancel -a "$QUEUE" 2>/dev/null || true
-  cupsenable "$QUEUE"
-  cupsaccept "$QUEUE"
-}
