@@ -210,8 +210,9 @@ int runPrint(const Options& o, RunContext& c) {
     c.err << ProgramName << ": standard output: write error\n";
     return PrinterFailure;
   } catch (const Stopped& s) {
+    // Stopped as Esc stops: a spooler cancels the job.
     if (printer && printer->isOpen()) {
-      if (int n = printer->close()) {
+      if (int n = printer->abandon()) {
         c.err << ProgramName << ": printer " << name << ": " << failureText(n) << "\n";
         return PrinterFailure;
       }

@@ -122,6 +122,7 @@ TEST(QlryPrintBytes, ASignalStopsAfterALabelsBodyAsEscDoes) {
     EXPECT_EQ(q.run({"-H", q.handover(), "-n", "5", "A"}), 128 + signal);
     const std::string body = "\x0cONE\r\nTWO\r\n";
     EXPECT_EQ(q.printer.jobs, std::vector<std::string>{body + "\r\n" + body});
+    EXPECT_EQ(q.printer.abandons, 1);
     EXPECT_FALSE(q.printer.isOpen());
   }
 }

@@ -31,6 +31,7 @@ class ForwardingPrinter : public PrinterDevice {
   }
   int flush() override { return p_.flush(); }
   int close() override { return p_.close(); }
+  int abandon() override { return p_.abandon(); }
   bool isOpen() const override { return p_.isOpen(); }
 
  private:

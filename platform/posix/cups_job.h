@@ -14,9 +14,8 @@
 //       far longer than its size explains, with no word from the printer
 //   25  the job is aborted or stopped, or the printer is stopped for any
 //       other reason (media-jam, door-open, any other error it reports)
-//   68  no such queue, or no default destination for "cups:" (as a device
-//       name without a device behind it)
-//   71  the queue does not accept jobs
+//   68  no such queue, no default destination for "cups:", or a queue that
+//       does not accept jobs (as a device name without a device behind it)
 //   70  no permission to print on the queue
 //   57  the job was cancelled by someone else, or the spooler refused the
 //       job in some other way
@@ -37,7 +36,7 @@ typedef struct _http_s http_t;
 namespace quillory::cups {
 
 inline constexpr int NoSuchQueue = 68;
-inline constexpr int NotAccepting = 71;
+inline constexpr int NotAccepting = 68;
 inline constexpr int NoPermission = 70;
 inline constexpr int CancelledElsewhere = 57;
 

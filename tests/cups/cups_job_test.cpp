@@ -194,7 +194,7 @@ TEST(JobFollower, AJobThatStaysAtThePrinterTooLongHasStalled) {
 
 TEST(CupsStatus, RefusalsHaveTheirOwnNumbers) {
   EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_NOT_FOUND), 68);
-  EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS), 71);
+  EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS), 68);
   EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_FORBIDDEN), 70);
   EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_NOT_AUTHORIZED), 70);
   EXPECT_EQ(cups::failureOfStatus(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE), 24);
@@ -399,7 +399,7 @@ TEST_F(Spooler, RefusedJobsHaveTheirOwnNumbers) {
   std::string reject = "cupsreject " + queue_;
   ASSERT_EQ(std::system(reject.c_str()), 0);
   PosixPrinter p = printer();
-  EXPECT_EQ(p.open("LPT1"), 71);
+  EXPECT_EQ(p.open("LPT1"), 68);
   restartQueue();
   EXPECT_EQ(job(p, {"accepted again"}), 0);
   EXPECT_EQ(lastPrinted(), "accepted again");
