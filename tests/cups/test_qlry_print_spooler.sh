@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# qlry-print printing to a print spooler queue (cups:QUEUE on a cupsd of the
+# test's own): the bytes exactly as a file target gets them, and each
+# printer trouble as its one line and status 3, with nothing left in the
+# queue and the next job printing.
+#   test_qlry_print_spooler.sh BIN_DIR
+set -eu
+BIN=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
+. "$(dirname "$0")/spooler.sh"
+Q="$BIN/qlry-print"
+export LC_ALL=C.UTF-8 XDG_DATA_HOME="$SPOOL/data"
+
+fail() { spooler_fail "$@"; }
+
+# expect STATUS CMD...: runs CMD, its standard error in $SPOOL/err.
+expect() {
+  local want=$1 got=0
+  shift
+  "$@" >/dev/null 2>"$SPOOL/err" || got=$?
+  [ "$got" = "$want" ] || fail "$* gave $got, not $want: $(cat "$SPOOL/err")"
+}
+err_is() { [ "$(cat "$SPOOL/err")" = "$1" ] || fail "stderr is '$(cat "$SPOOL/err")', not '$1'"; }
+queue_empty() { [ -z "$(spooler_jobs)" ] || fail "$1: left in the queue: $(spooler_jobs)"; }
+last_printed() {
+  local f
+  f=$(find "$SPOOL/out" -name 'job-*' ! -name '*.part' | sort -t- -k2 -n | tail -1)
+  [ -n "$f" ] && cat "$f"
+}
+
+spooler_start
+expect 2 "$Q" ACME # makes the default hand-over file
+DATA="$XDG_DATA_HOME/quillory"
+printf 'HELLO\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nRES\r\n1\r\n23\r\n' >"$DATA/C/LABELS/ACME.LB1"
+
+expect 0 "$Q" -n 3 ACME
+expect 0 "$Q" -n 3 -p "cups:$QUEUE" ACME
+last_printed | cmp - "$DATA/PRINTER.PRN" || fail "the queue got other bytes than the file"
+expect 0 "$Q" -t -p cups: ACME
+queue_empty "the default destination"
+
+# mode, status, the line
+while read -r mode status line; do
+  spooler_mode "$mode"
+  expect "$status" "$Q" -p "cups:$QUEUE" ACME
+  err_is "qlry-print: printer cups:$QUEUE: $line"
+  queue_empty "$mode"
+  spooler_mode print
+  expect 0 "$Q" -p "cups:$QUEUE" ACME
+  [ "$(last_printed)" = "$(printf 'HELLO\r\n\r\n')" ] || fail "after $mode: the next job did not print"
+done <<'CASES'
+media-empty 3 out of paper (27)
+offline 3 device time-out (24)
+fail 3 device fault (25)
+CASES
+
+expect 3 "$Q" -p cups:NO_SUCH_QUEUE ACME
+err_is "qlry-print: printer cups:NO_SUCH_QUEUE: device not available (68)"
+echo "qlry-print to a spooler: ok"
