@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private print spooler for the tests, sourced by a test script: a cupsd
 # of its own in a temporary folder, listening on a Unix socket that
 # CUPS_SERVER names, with one raw queue on the test printer (test_backend).
@@ -134,7 +135,7 @@ CONF
   # prints without anyone restarting the queue.
   lpadmin -p "$QUEUE" -E -v testbackend:/ -o printer-error-policy=abort-job \
     >"$SPOOL/log/lpadmin.out" 2>&1 || { cat "$SPOOL/log/lpadmin.out" >&2; spooler_fail "lpadmin failed"; }
-  cupsaccept "$QUEUE" && cupsenable "$QUEUE" || spooler_fail "the queue does not start"
+  if ! cupsaccept "$QUEUE" || ! cupsenable "$QUEUE"; then spooler_fail "the queue does not start"; fi
   lpadmin -d "$QUEUE" || spooler_fail "no default destination"
   # A queue that takes jobs from nobody.
   lpadmin -p "${QUEUE}_DENIED" -E -v testbackend:/ -u allow:quillory-nobody >>"$SPOOL/log/lpadmin.out" 2>&1 ||
