@@ -319,7 +319,7 @@ int CupsJob::poll(int waitMs) {
   if (!live_ || inDocument_) return failures::DeviceIoError;
   int verdict = follower_.judge(look(), clock_.nowMs());
   if (verdict == StillPrinting) {
-    clock_.pause(waitMs);
+    if (waitMs > 0) clock_.pause(waitMs);
     return StillPrinting;
   }
   if (verdict == 0) {

@@ -126,9 +126,10 @@ class CupsJob {
   int write(std::string_view bytes);
   // Closes the document: the spooler holds the whole job and may print it.
   int finish();
-  // Looks at the job once; while it is still printing, waits `waitMs`
-  // before answering StillPrinting, so a caller can check its keys between
-  // looks. 0 once the job has printed, else its failure number.
+  // Looks at the job once; while it is still printing, waits `waitMs` on
+  // the clock (none for 0, when the caller waits itself) before answering
+  // StillPrinting, so a caller can check its keys between looks. 0 once the
+  // job has printed, else its failure number.
   int poll(int waitMs);
   // Cancels the job at the spooler (nothing more of it prints) and ends it.
   void cancel();
