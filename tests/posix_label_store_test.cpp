@@ -403,6 +403,34 @@ TEST_F(PosixLabelStoreTest, FailuresOfPlacesAndNames) {
   EXPECT_EQ(gone.createEmpty(where, "INTAL.LB1"), failures::DiskNotReady);
 }
 
+// A data directory or a label file that nobody may write is write-protected
+// for whoever runs the program, the superuser too: the data path check fails,
+// nothing is created, and the marked file keeps its bytes.
+TEST_F(PosixLabelStoreTest, ADirectoryOrFileMarkedReadOnlyIsNeverWritten) {
+  put(labels() / "KEEP.LB1", "OLD\r\n");
+  fs::permissions(labels(),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(store.createEmpty(where, "INTAL.LB1"), failures::PathFileAccessError);
+  EXPECT_EQ(store.writeRecords(where, "NEW.LB1", {"NEW"}), failures::PathFileAccessError);
+  EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", {"NEW"}), failures::PathFileAccessError);
+  EXPECT_EQ(entries(), std::vector<std::string>{"KEEP.LB1"});
+  std::vector<std::string> back;
+  EXPECT_EQ(store.readRecords(where, "KEEP.LB1", 1, back), 0);
+  EXPECT_EQ(back, std::vector<std::string>{"OLD"});
+  EXPECT_EQ(listed(".LB1"), std::vector<std::string>{"KEEP.LB1"});
+
+  fs::permissions(labels(), fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(labels() / "KEEP.LB1",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(store.writeRecords(where, "KEEP.LB1", {"NEW"}), failures::PathFileAccessError);
+  EXPECT_EQ(bytesOf(labels() / "KEEP.LB1"), "OLD\r\n");
+  // The directory itself is writable again: the check and other saves work.
+  EXPECT_EQ(store.createEmpty(where, "INTAL.LB1"), 0);
+  EXPECT_EQ(store.writeRecords(where, "NEW.LB1", {"NEW"}), 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"INTAL.LB1", "KEEP.LB1", "NEW.LB1"}));
+}
+
 TEST(FailureFromErrno, MapsHostErrorsToFailureNumbers) {
   struct Case {
     int err;

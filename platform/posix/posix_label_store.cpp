@@ -117,6 +117,18 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A directory or file that nobody may write is marked read-only, and the
+// mark holds for every user, the superuser included, whom the system would
+// let write anyway: it is the write protection of that disk or file.
+bool markedReadOnly(const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool markedReadOnly(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && markedReadOnly(st);
+}
+
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -313,6 +325,7 @@ int PosixLabelStore::createEmpty(const DataDirectory& where, const std::string& 
   std::string dir, found;
   if (int n = hostDirectory(where, dir)) return n;
   if (!dosname::isFileName(fileName)) return failures::BadFileName;
+  if (markedReadOnly(dir)) return failureFromErrno(EACCES, false);
   if (int err = findEntry(dir, fileName, found, StaleSaves::Remove))
     return failureFromErrno(err, false);
   // The entry is replaced by a new empty file: a link is never followed out
@@ -333,6 +346,7 @@ int PosixLabelStore::writeRecords(const DataDirectory& where, const std::string&
   std::string dir, found;
   if (int n = hostDirectory(where, dir)) return n;
   if (!dosname::isFileName(fileName)) return failures::BadFileName;
+  if (markedReadOnly(dir)) return failureFromErrno(EACCES, false);
   if (int err = findEntry(dir, fileName, found)) return failureFromErrno(err, false);
   // Replacing a file keeps its host spelling and its permissions.
   std::string target = joinPath(dir, found.empty() ? hostFormOf(upperCase(fileName)) : found);
@@ -340,8 +354,9 @@ int PosixLabelStore::writeRecords(const DataDirectory& where, const std::string&
   struct stat st;
   if (!found.empty() && stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return failures::PathFileAccessError;
-    // A file the user may not write (marked read-only) is not replaced.
+    // A file the user may not write, or one marked read-only, is not replaced.
     if (::access(target.c_str(), W_OK) != 0) return failureFromErrno(errno, true);
+    if (markedReadOnly(st)) return failureFromErrno(EACCES, true);
     mode = st.st_mode & 07777;
   }
   std::string bytes;
