@@ -31,6 +31,6 @@ check_fails "data directory missing" "${base/3=LABELS/3=NOPE}"
 chmod a-w "$WORK/C/LABELS"
 check_fails "data directory marked read-only" "$base"
 chmod u+w "$WORK/C/LABELS"
-FAIL_CONTEXT=''
+FAIL_CONTEXT="after the checks"
 [ -z "$(ls -A "$WORK/C/LABELS")" ] || fail "files were written: $(ls -A "$WORK/C/LABELS")"
-[ ! -e "$WORK/C/INTAL.LB1" ] && [ ! -e "$WORK/C/NOPE" ] || fail "something was written on drive C"
+if [ -e "$WORK/C/INTAL.LB1" ] || [ -e "$WORK/C/NOPE" ]; then fail "something was written on drive C"; fi
