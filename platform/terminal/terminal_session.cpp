@@ -1,15 +1,13 @@
-// Taking the terminal over with curses, reading and decoding typed bytes,
-// the clock, pauses and tones, window changes, and handing the terminal back.
+// Taking the terminal over (raw mode, the alternate screen), reading and
+// decoding typed bytes, the clock, pauses and tones, window changes, and
+// handing the terminal back.
 #include "platform/terminal/terminal_session.h"
 
-#define NCURSES_WIDECHAR 1
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +17,14 @@
 #include "platform/fatal_error.h"
 #include "platform/terminal/screen_printout.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/terminfo_keys.h"
 
 namespace quillory {
 namespace {
+
+using terminal_writer::capability;
+using terminal_writer::writeAll;
 
 // How long a lone Esc waits for the rest of a key sequence.
 constexpr std::int64_t kEscapeTimeoutMs = 25;
@@ -34,39 +36,11 @@ bool localeIsUtf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// A terminfo string without its padding marks ("$<5>"), or "" when absent.
-std::string capability(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = std::strchr(p, '>');
-      if (close) {
-        p = close;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 // What a signal that ends the program writes: CAN cuts off any escape
-// sequence that curses was half-way through, then colours, cursor and the
-// normal screen come back.
+// sequence that was half-way out, then colours, cursor and the normal
+// screen come back.
 std::string resetBytes() {
   return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup");
-}
-
-void writeAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace
@@ -77,56 +51,55 @@ TerminalSession::TerminalSession(ScreenModel& screen) : screen_(screen) {
 
 TerminalSession::~TerminalSession() {
   restore();
-  if (curses_) delscreen(curses_);
 }
 
 void TerminalSession::start() {
   if (running_) return;
   terminal_signals::install();
-  if (curses_) {
-    // Back after restore(): curses picks up where it was.
-    running_ = true;
-    terminal_signals::arm(modesFd_, normalModes_, resetBytes());
-    display_->resized();
-    refresh();
-    return;
-  }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-    throw FatalError("standard input and output must be a terminal");
-  modesFd_ = STDOUT_FILENO;
-  if (tcgetattr(modesFd_, &normalModes_) != 0)
-    throw FatalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
-  const char* term = std::getenv("TERM");
-  const std::string termName = term ? term : "";
-  curses_ = newterm(nullptr, stdout, stdin);
-  if (!curses_) throw FatalError("cannot use the terminal type '" + termName + "'");
-  running_ = true;
-  if (capability("cup").empty()) {
-    restore();
-    throw FatalError("the terminal type '" + termName + "' cannot place the cursor on the screen");
-  }
-  raw();
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
-  typeahead(-1);          // never hold output back because keys are waiting
-  if (has_colors()) start_color();
-  terminal_signals::arm(modesFd_, normalModes_, resetBytes());
+  const bool first = !display_;
+  if (first) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+      throw FatalError("standard input and output must be a terminal");
+    modesFd_ = STDOUT_FILENO;
+    if (tcgetattr(modesFd_, &normalModes_) != 0)
+      throw FatalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
+    const char* term = std::getenv("TERM");
+    const std::string termName = term ? term : "";
+    if (!terminal_writer::loadTerminfo(STDOUT_FILENO))
+      throw FatalError("cannot use the terminal type '" + termName + "'");
+    caps_ = terminal_writer::capabilities();
+    if (!caps_.moveTo)
+      throw FatalError("the terminal type '" + termName +
+                       "' cannot place the cursor on the screen");
 
-  KeyDecoder::Options options;
-  options.sequences = terminfoKeySequences();
-  options.utf8 = localeIsUtf8();
-  options.escapeTimeoutMs = kEscapeTimeoutMs;
-  decoder_ = KeyDecoder(std::move(options));
-  display_ = std::make_unique<TerminalDisplay>(screen_, glyphs_);
+    KeyDecoder::Options options;
+    options.sequences = terminfoKeySequences();
+    options.utf8 = localeIsUtf8();
+    options.escapeTimeoutMs = kEscapeTimeoutMs;
+    decoder_ = KeyDecoder(std::move(options));
+    display_ = std::make_unique<TerminalDisplay>(screen_, caps_, glyphs_);
+  }
+  const termios raw = terminal_writer::rawModes(normalModes_);
+  if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
+    throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
+  running_ = true;
+  terminal_signals::arm(modesFd_, normalModes_, resetBytes());
+  writeAll(STDOUT_FILENO, capability("smcup") + capability("enacs"));
+  takeWindowSize();
+  // Back after restore(): the screen comes back as it was.
+  if (!first) refresh();
 }
 
 void TerminalSession::restore() {
   if (running_) {
     terminal_signals::disarm();
-    endwin();
+    std::string bytes = capability("sgr0") + capability("op");
+    const std::string normalScreen = capability("rmcup");
+    // Without a screen of its own to leave, the shell goes on below ours.
+    if (normalScreen.empty() && caps_.moveTo)
+      bytes += caps_.moveTo(ScreenModel::Rows - 1, 0) + "\r\n";
+    writeAll(STDOUT_FILENO, bytes + capability("cnorm") + normalScreen);
+    tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
     running_ = false;
   }
   terminal_signals::uninstall();
@@ -136,22 +109,14 @@ void TerminalSession::restore() {
 void TerminalSession::restoreLeavingScreen() {
   restore();
   PrintoutControls controls;
-  if (isatty(STDOUT_FILENO)) {
-    int error = 0;
-    if (curses_ || setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
-      std::string cup = capability("cup");
-      controls.clear = capability("clear");
-      if (!cup.empty() && !controls.clear.empty()) {
-        controls.moveTo = [cup](int row, int col) {
-          const char* s = tiparm(cup.c_str(), row, col);
-          return std::string(s ? s : "");
-        };
-      } else {
-        controls.clear.clear();
-      }
+  if (isatty(STDOUT_FILENO) && terminal_writer::loadTerminfo(STDOUT_FILENO)) {
+    const TerminalCapabilities caps = display_ ? caps_ : terminal_writer::capabilities();
+    if (caps.moveTo && !caps.clear.empty()) {
+      controls.clear = caps.clear;
+      controls.moveTo = caps.moveTo;
     }
   }
-  writeAll(screenPrintout(screen_, glyphs_, controls));
+  writeAll(STDOUT_FILENO, screenPrintout(screen_, glyphs_, controls));
 }
 
 std::int64_t TerminalSession::nowMs() {
@@ -194,12 +159,13 @@ void TerminalSession::pause(std::int64_t ms) {
 void TerminalSession::sound(int, int ticks) {
   start();
   refresh();
-  beep();
+  std::string bell = capability("bel");
+  writeAll(STDOUT_FILENO, bell.empty() ? capability("flash") : bell);
   pause(toneMilliseconds(ticks));
 }
 
 void TerminalSession::refresh() {
-  display_->show();
+  writeAll(STDOUT_FILENO, display_->show());
   lastRefreshMs_ = nowMs();
 }
 
@@ -239,11 +205,14 @@ void TerminalSession::readInput(int timeoutMs) {
 
 void TerminalSession::takeResize() {
   if (!terminal_signals::takeResize()) return;
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resizeterm(ws.ws_row, ws.ws_col);
-  display_->resized();
+  takeWindowSize();
   refresh();
+}
+
+void TerminalSession::takeWindowSize() {
+  int rows = 0, cols = 0;
+  terminal_writer::windowSize(STDOUT_FILENO, rows, cols);
+  display_->resized(rows, cols);
 }
 
 }  // namespace quillory

@@ -1,6 +1,6 @@
 // The terminal session: the keyboard, the clock and the tone of a label
-// program on a real terminal. It takes the terminal over (curses, raw mode,
-// the alternate screen) when the program first reads a key, pauses or
+// program on a real terminal. It takes the terminal over (raw mode, the
+// alternate screen) when the program first reads a key, pauses or
 // sounds a tone, and keeps the display up to date before every wait.
 // Bytes typed are read as they come, also during pauses and tones, and
 // decoded into keys that wait in order until they are taken. Waits sleep in
@@ -18,9 +18,8 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_glyphs.h"
+#include "platform/terminal/terminal_render.h"
 #include "platform/tone.h"
-
-struct screen;
 
 namespace quillory {
 
@@ -53,15 +52,16 @@ class TerminalSession : public Keyboard, public Clock, public Tone {
   void readInput(int timeoutMs);
   int decoderWaitMs();
   void takeResize();
+  void takeWindowSize();
 
   ScreenModel& screen_;
   LocaleGlyphs glyphs_;
   KeyDecoder decoder_;
-  std::unique_ptr<TerminalDisplay> display_;
-  ::screen* curses_ = nullptr;
+  TerminalCapabilities caps_;
+  std::unique_ptr<TerminalDisplay> display_;  // made when the terminal is first taken over
   termios normalModes_{};
   int modesFd_ = -1;
-  bool running_ = false;  // curses has the terminal
+  bool running_ = false;  // the program has the terminal
   std::int64_t lastRefreshMs_ = 0;
 };
 
