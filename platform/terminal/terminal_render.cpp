@@ -300,7 +300,10 @@ std::string FrameRenderer::frame(const ScreenModel& screen) {
     }
   }
   const bool visible = screen.cursorVisible();
-  if (visible) moveCursor(screen.cursorRow() - 1, screen.cursorCol() - 1, out);
+  // A hidden cursor may stay where the last cell left it, unless the
+  // terminal cannot hide it.
+  if (visible || caps_.hideCursor.empty())
+    moveCursor(screen.cursorRow() - 1, screen.cursorCol() - 1, out);
   if (cursorShown_ != (visible ? 1 : 0)) {
     out += visible ? caps_.showCursor : caps_.hideCursor;
     cursorShown_ = visible ? 1 : 0;
