@@ -12,7 +12,7 @@ TEST(TerminalColours, PcColoursOnEachKindOfTerminal) {
     TerminalColours want;
   };
   const Row rows[] = {
-      // PC order (blue 1, red 4, brown 6) onto curses order (red 1, yellow 3, blue 4).
+      // PC order (blue 1, red 4, brown 6) onto terminfo order (red 1, yellow 3, blue 4).
       {7, 0, 256, {7, 0, false, false}},
       {1, 4, 256, {4, 1, false, false}},
       {6, 3, 16, {3, 6, false, false}},

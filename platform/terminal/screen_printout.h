@@ -1,5 +1,5 @@
 // The screen as plain output for a terminal that is no longer (or never
-// was) under curses: how the refusal notice stays on the screen after the
+// was) taken over: how the refusal notice stays on the screen after the
 // program has ended.
 #pragma once
 #include <functional>

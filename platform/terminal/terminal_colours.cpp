@@ -5,7 +5,7 @@ namespace quillory {
 namespace {
 
 // PC order is black, blue, green, cyan, red, magenta, brown, light grey;
-// curses order is black, red, green, yellow, blue, magenta, cyan, white.
+// terminfo order is black, red, green, yellow, blue, magenta, cyan, white.
 constexpr short kCursesBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // How light a PC colour looks, for a terminal without colours.

@@ -1,4 +1,4 @@
-// The sixteen PC text colours on a curses terminal: the colour numbers, and
+// The sixteen PC text colours on a terminal: the colour numbers, and
 // where the terminal has fewer colours, bold for bright foregrounds, folded
 // backgrounds, or on a terminal without colours reverse video for light
 // backgrounds.
@@ -9,7 +9,7 @@
 namespace quillory {
 
 struct TerminalColours {
-  short fg = 7;  // curses colour numbers (COLOR_BLACK ...), bright ones 8 and up
+  short fg = 7;  // terminfo colour numbers (setaf: black 0, red 1 ...), bright ones 8 and up
   short bg = 0;
   bool bold = false;
   bool reverse = false;  // only on a terminal without colours

@@ -9,8 +9,9 @@
 
 namespace quillory {
 
-// The line-drawing and symbol characters that curses offers on every
-// terminal (its alternate character set, with ASCII stand-ins of its own).
+// The line-drawing and symbol characters of a terminal's alternate character
+// set (terminfo's acsc); where the terminal lacks one, the nearest ASCII
+// character stands in.
 enum class LineGlyph {
   None,
   HLine,
