@@ -1,24 +1,41 @@
 // Reading and writing the screen library file.
 #include "platform/screen_library.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
 
 namespace quillory {
 
-const StoredScreen* ScreenLibrary::find(std::string_view name) const {
-  auto it = screens.find(std::string(name));
-  return it == screens.end() ? nullptr : &it->second;
-}
+// The screens of a library file whose cells are read when first asked for.
+struct ScreenLibrary::Unread {
+  struct Place {
+    std::size_t offset;  // of the SCREEN line
+    int lineNo;          // of the line before it
+    std::vector<std::string> comment;
+  };
+  std::string text;
+  std::string fileName;
+  std::map<std::string, Place, std::less<>> places;
+  std::map<std::string, StoredScreen, std::less<>> read;
+};
 
 namespace {
 
 class LineReader {
  public:
-  LineReader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+  // Reads `text` from `pos`, the start of line `lineNo` + 1.
+  LineReader(std::string_view text, const std::string& file, std::size_t pos = 0, int lineNo = 0)
+      : text_(text), file_(file), pos_(pos), lineNo_(lineNo) {}
+  std::size_t pos() const { return pos_; }
+  int lineNo() const { return lineNo_; }
   bool atEnd() const { return pos_ >= text_.size(); }
   std::string_view next() {
     std::size_t end = text_.find('\n', pos_);
@@ -45,8 +62,8 @@ class LineReader {
  private:
   std::string_view text_;
   std::string file_;
-  std::size_t pos_ = 0;
-  int lineNo_ = 0;
+  std::size_t pos_;
+  int lineNo_;
 };
 
 int parseColour(std::string_view s, bool& ok) {
@@ -68,18 +85,23 @@ int parseColour(std::string_view s, bool& ok) {
 
 std::vector<std::pair<char, Colours>> parsePalette(std::string_view entries, LineReader& in) {
   std::vector<std::pair<char, Colours>> palette;
-  std::istringstream words{std::string(entries)};
-  std::string w;
-  while (words >> w) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  for (std::size_t pos = entries.find_first_not_of(kBlanks); pos != std::string_view::npos;
+       pos = entries.find_first_not_of(kBlanks, pos)) {
+    std::size_t end = entries.find_first_of(kBlanks, pos);
+    if (end == std::string_view::npos) end = entries.size();
+    const std::string_view w = entries.substr(pos, end - pos);
+    pos = end;
     // k=FG,BG
     auto comma = w.find(',');
-    bool ok = w.size() >= 5 && w[1] == '=' && comma != std::string::npos && w[0] != '|';
+    bool ok = w.size() >= 5 && w[1] == '=' && comma != std::string_view::npos && w[0] != '|';
     Colours c;
     if (ok) {
-      c.fg = static_cast<std::uint8_t>(parseColour(std::string_view(w).substr(2, comma - 2), ok));
-      c.bg = static_cast<std::uint8_t>(parseColour(std::string_view(w).substr(comma + 1), ok));
+      c.fg = static_cast<std::uint8_t>(parseColour(w.substr(2, comma - 2), ok));
+      c.bg = static_cast<std::uint8_t>(parseColour(w.substr(comma + 1), ok));
     }
-    if (!ok) in.fail("bad colour entry '" + w + "' (expected k=FG,BG with colours 0 to 15)");
+    if (!ok)
+      in.fail("bad colour entry '" + std::string(w) + "' (expected k=FG,BG with colours 0 to 15)");
     for (auto& [k, _] : palette)
       if (k == w[0]) in.fail(std::string("colour key '") + w[0] + "' given twice");
     palette.emplace_back(w[0], c);
@@ -94,45 +116,96 @@ std::string_view framed(std::string_view line, LineReader& in) {
   return line.substr(1, line.size() - 2);
 }
 
+// Printable ASCII stands for itself; only the other characters go through
+// the code page 437 table, a run of them at a time.
+bool isPlainAscii(unsigned char b) {
+  return b >= 32 && b < 127;
+}
+
 void parseText(StoredScreen& s, LineReader& in) {
   for (int r = 0; r < ScreenModel::Rows; ++r) {
-    auto bytes = cp437::fromUtf8(framed(in.expectNext("a TEXT line"), in));
-    if (!bytes) in.fail("TEXT line is not UTF-8 of code page 437 characters");
-    if (bytes->size() > ScreenModel::Cols) in.fail("TEXT line is longer than 80 characters");
-    for (int c = 0; c < ScreenModel::Cols; ++c)
-      s.cells[r][c].ch = c < static_cast<int>(bytes->size()) ? static_cast<std::uint8_t>((*bytes)[c]) : ' ';
+    const std::string_view line = framed(in.expectNext("a TEXT line"), in);
+    int col = 0;
+    auto put = [&](char code) {
+      if (col < ScreenModel::Cols) s.cells[r][col].ch = static_cast<std::uint8_t>(code);
+      ++col;
+    };
+    for (std::size_t i = 0; i < line.size();) {
+      if (isPlainAscii(static_cast<unsigned char>(line[i]))) {
+        put(line[i++]);
+        continue;
+      }
+      std::size_t end = i + 1;
+      while (end < line.size() && !isPlainAscii(static_cast<unsigned char>(line[end]))) ++end;
+      auto codes = cp437::fromUtf8(line.substr(i, end - i));
+      if (!codes) in.fail("TEXT line is not UTF-8 of code page 437 characters");
+      for (char code : *codes) put(code);
+      i = end;
+    }
+    if (col > ScreenModel::Cols) in.fail("TEXT line is longer than 80 characters");
+    for (; col < ScreenModel::Cols; ++col) s.cells[r][col].ch = ' ';
   }
 }
 
 void parsePaint(StoredScreen& s, LineReader& in) {
+  std::array<int, 256> slot;  // colour key -> place in the palette, -1 for none
+  slot.fill(-1);
+  for (std::size_t i = s.palette.size(); i-- > 0;)
+    slot[static_cast<unsigned char>(s.palette[i].first)] = static_cast<int>(i);
+  const char padding = s.palette.front().first;
   for (int r = 0; r < ScreenModel::Rows; ++r) {
     auto keys = framed(in.expectNext("a PAINT line"), in);
     if (keys.size() > ScreenModel::Cols) in.fail("PAINT line is longer than 80 keys");
     for (int c = 0; c < ScreenModel::Cols; ++c) {
-      char k = c < static_cast<int>(keys.size()) ? keys[c] : s.palette.front().first;
-      bool found = false;
-      for (auto& [key, colours] : s.palette) {
-        if (key == k) {
-          s.cells[r][c].colours = colours;
-          found = true;
-          break;
-        }
-      }
-      if (!found) in.fail(std::string("colour key '") + k + "' is not in COLOURS");
+      char k = c < static_cast<int>(keys.size()) ? keys[c] : padding;
+      int i = slot[static_cast<unsigned char>(k)];
+      if (i < 0) in.fail(std::string("colour key '") + k + "' is not in COLOURS");
+      s.cells[r][c].colours = s.palette[static_cast<std::size_t>(i)].second;
     }
   }
 }
 
-}  // namespace
+// The 25 framed lines of a TEXT or PAINT block, not read into cells.
+void skipFramed(LineReader& in, std::string_view what) {
+  for (int r = 0; r < ScreenModel::Rows; ++r) framed(in.expectNext(what), in);
+}
 
-ScreenLibrary parseScreenLibrary(std::string_view text, const std::string& fileName) {
-  ScreenLibrary lib;
+// One screen from its SCREEN line (already read) to END. Without `cells`
+// only the structure is checked and the TEXT and PAINT blocks are skipped.
+void parseScreen(StoredScreen& s, std::string_view screenLine, LineReader& in, bool cells) {
+  s.name = std::string(screenLine.substr(7));
+  if (s.name.empty() || s.name.find(' ') != std::string::npos) in.fail("bad screen name");
+  std::string_view line = in.expectNext("COLOURS");
+  if (line.substr(0, 8) != "COLOURS ") in.fail("expected COLOURS after SCREEN");
+  s.palette = parsePalette(line.substr(8), in);
+  if (in.expectNext("TEXT") != "TEXT") in.fail("expected TEXT");
+  if (cells) {
+    parseText(s, in);
+  } else {
+    skipFramed(in, "a TEXT line");
+  }
+  if (in.expectNext("PAINT") != "PAINT") in.fail("expected PAINT");
+  if (cells) {
+    parsePaint(s, in);
+  } else {
+    skipFramed(in, "a PAINT line");
+  }
+  if (in.expectNext("END") != "END") in.fail("expected END");
+}
+
+// The file read screen by screen: without `unread`, every screen whole into
+// `lib.screens`; with it, each screen only checked and its place kept for
+// reading its cells when it is first asked for.
+void parseLibrary(ScreenLibrary& lib, std::string_view text, const std::string& fileName,
+                  ScreenLibrary::Unread* unread) {
   LineReader in(text, fileName);
   std::vector<std::string> pendingComment;
   while (!in.atEnd()) {
+    const std::size_t start = in.pos();
+    const int startLine = in.lineNo();
     std::string_view line = in.next();
     if (line.empty()) {
-      if (lib.screens.empty() && lib.comment.empty()) {
+      if (lib.order.empty() && lib.comment.empty()) {
         lib.comment = std::move(pendingComment);
         pendingComment.clear();
       }
@@ -143,33 +216,75 @@ ScreenLibrary parseScreenLibrary(std::string_view text, const std::string& fileN
       continue;
     }
     if (line.substr(0, 7) != "SCREEN ") in.fail("expected SCREEN NAME");
+    const std::string name(line.substr(7));
+    if (name.empty() || name.find(' ') != std::string::npos) in.fail("bad screen name");
+    if (std::find(lib.order.begin(), lib.order.end(), name) != lib.order.end())
+      in.fail("screen " + name + " given twice");
     StoredScreen s;
-    s.name = std::string(line.substr(7));
-    if (s.name.empty() || s.name.find(' ') != std::string::npos) in.fail("bad screen name");
-    if (lib.screens.count(s.name)) in.fail("screen " + s.name + " given twice");
-    s.comment = std::move(pendingComment);
+    parseScreen(s, line, in, unread == nullptr);
+    lib.order.push_back(name);
+    if (unread) {
+      unread->places.emplace(
+          name, ScreenLibrary::Unread::Place{start, startLine, std::move(pendingComment)});
+    } else {
+      s.comment = std::move(pendingComment);
+      lib.screens.emplace(name, std::move(s));
+    }
     pendingComment.clear();
-    line = in.expectNext("COLOURS");
-    if (line.substr(0, 8) != "COLOURS ") in.fail("expected COLOURS after SCREEN");
-    s.palette = parsePalette(line.substr(8), in);
-    if (in.expectNext("TEXT") != "TEXT") in.fail("expected TEXT");
-    parseText(s, in);
-    if (in.expectNext("PAINT") != "PAINT") in.fail("expected PAINT");
-    parsePaint(s, in);
-    if (in.expectNext("END") != "END") in.fail("expected END");
-    lib.order.push_back(s.name);
-    lib.screens.emplace(s.name, std::move(s));
   }
-  if (!pendingComment.empty() && lib.screens.empty()) lib.comment = std::move(pendingComment);
+  if (!pendingComment.empty() && lib.order.empty()) lib.comment = std::move(pendingComment);
+}
+
+}  // namespace
+
+const StoredScreen* ScreenLibrary::find(std::string_view name) const {
+  if (auto it = screens.find(std::string(name)); it != screens.end()) return &it->second;
+  if (!unread) return nullptr;
+  if (auto it = unread->read.find(name); it != unread->read.end()) return &it->second;
+  auto place = unread->places.find(name);
+  if (place == unread->places.end()) return nullptr;
+  LineReader in(unread->text, unread->fileName, place->second.offset, place->second.lineNo);
+  StoredScreen s;
+  parseScreen(s, in.next(), in, true);
+  s.comment = place->second.comment;
+  return &unread->read.emplace(s.name, std::move(s)).first->second;
+}
+
+ScreenLibrary parseScreenLibrary(std::string_view text, const std::string& fileName) {
+  ScreenLibrary lib;
+  parseLibrary(lib, text, fileName, nullptr);
   return lib;
 }
 
 ScreenLibrary loadScreenLibrary(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw FatalError(file.string() + ": cannot read the screen library");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parseScreenLibrary(ss.str(), file.string());
+  auto unread = std::make_shared<ScreenLibrary::Unread>();
+  unread->fileName = file.string();
+  // One read of the whole file: it is read at every start of a program.
+  std::string& text = unread->text;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0;
+  if (ok) {
+    std::size_t done = 0;
+    text.resize((st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1);
+    for (;;) {
+      if (done == text.size()) text.resize(done * 2);  // the file grew since fstat
+      ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+  }
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw FatalError(unread->fileName + ": cannot read the screen library");
+  ScreenLibrary lib;
+  parseLibrary(lib, text, unread->fileName, unread.get());
+  lib.unread = std::move(unread);
+  return lib;
 }
 
 namespace {
@@ -198,7 +313,7 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
   if (!library.comment.empty()) out += "\n";
   bool first = true;
   for (auto& name : library.order) {
-    StoredScreen s = library.screens.at(name);
+    StoredScreen s = *library.find(name);
     // Keys for every colour pair in use, so COLOURS is complete before PAINT.
     std::string paint[ScreenModel::Rows];
     for (int r = 0; r < ScreenModel::Rows; ++r)
@@ -207,7 +322,8 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
     first = false;
     for (auto& c : s.comment) out += "#" + c + "\n";
     out += "SCREEN " + s.name + "\nCOLOURS";
-    for (auto& [k, c] : s.palette) out += std::string(" ") + k + "=" + std::to_string(c.fg) + "," + std::to_string(c.bg);
+    for (auto& [k, c] : s.palette)
+      out += std::string(" ") + k + "=" + std::to_string(c.fg) + "," + std::to_string(c.bg);
     out += "\nTEXT\n";
     for (int r = 0; r < ScreenModel::Rows; ++r) {
       std::string bytes;

@@ -88,5 +88,57 @@ TEST(ScreenLibraryFile, FaultsNameTheFileAndLine) {
   }
 }
 
+TEST(ScreenLibraryFile, LoadedLibraryReadsEachScreenOnFirstUseAsTheWholeParseDoes) {
+  auto file = ScreenManager::libraryFile(testing::sourceLibraryDir(), "QLRY");
+  const std::string text = readFile(file);
+  const ScreenLibrary whole = parseScreenLibrary(text, file.string());
+  const ScreenLibrary loaded = loadScreenLibrary(file);
+  EXPECT_EQ(loaded.order, whole.order);
+  EXPECT_EQ(loaded.comment, whole.comment);
+  for (const std::string& name : whole.order) {
+    const StoredScreen* s = loaded.find(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(s, loaded.find(name)) << name << " read once";
+    const StoredScreen& w = whole.screens.at(name);
+    EXPECT_EQ(s->comment, w.comment) << name;
+    EXPECT_EQ(s->palette, w.palette) << name;
+    EXPECT_TRUE(s->cells == w.cells) << name;
+  }
+  EXPECT_EQ(loaded.find("NO-SUCH-SCREEN"), nullptr);
+  EXPECT_EQ(formatScreenLibrary(loaded), text);
+}
+
+TEST(ScreenLibraryFile, LoadChecksTheFileAtOnceAndTheGlyphsOnFirstUse) {
+  const std::filesystem::path dir = ::testing::TempDir();
+  const std::filesystem::path file = dir / "LAZY.screens";
+  auto load = [&](const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    return loadScreenLibrary(file);
+  };
+  auto failsAt = [&](auto&& action, int line) {
+    try {
+      action();
+      ADD_FAILURE() << "accepted";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(file.string() + ":" + std::to_string(line) + ": ", 0),
+                0u)
+          << e.what();
+    }
+  };
+  // The structure is checked at load: a line without its frame, a second
+  // screen of the same name, a bad colour entry.
+  failsAt([&] { load(screenText(7, "HELLO")); }, 7);
+  failsAt([&] { load(screenText() + screenText()); }, 56);
+  failsAt([&] { load(screenText(2, "COLOURS a=16,0")); }, 2);
+  // Glyphs and colour keys when the screen is first asked for, with the
+  // line where they stand.
+  std::string second = screenText(6, "|\xe2\x82\xac|");  // the euro sign
+  second.replace(second.find("SCREEN X"), 8, "SCREEN Y");
+  ScreenLibrary lib = load("# first\n" + screenText() + second);
+  EXPECT_EQ(lib.find("X")->comment, std::vector<std::string>{" first"});
+  EXPECT_EQ(lib.find("X")->cells[0][6].ch, 16);
+  failsAt([&] { lib.find("Y"); }, 1 + 55 + 6);
+}
+
 }  // namespace
 }  // namespace quillory

@@ -151,7 +151,7 @@ std::string asOperand(const std::string& path) {
 }
 
 int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const ProgramBody& body) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   const std::string handoverPath = line.operand.value_or("");
@@ -182,7 +182,7 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
 
 int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
                     const DefaultHandover& defaultHandover, const MenuBody& body) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   // Making the default hand-over file under a file-size limit fails, not ends the menu.

@@ -311,12 +311,12 @@ std::string FrameRenderer::frame(const ScreenModel& screen) {
   return out;
 }
 
-std::string FrameRenderer::notice(const std::string* lines, int count) {
+std::string FrameRenderer::notice(const std::string* text, int count) {
   std::string out;
   clearScreen(out);
   for (int i = 0; i < count && i < winRows_; ++i) {
     if (caps_.moveTo) out += caps_.moveTo(i, 0);
-    out += lines[i].substr(0, static_cast<std::size_t>(winCols_));
+    out += text[i].substr(0, static_cast<std::size_t>(winCols_));
   }
   out += caps_.hideCursor;
   forget();

@@ -61,9 +61,9 @@ class FrameRenderer {
 
   // The bytes that make the terminal show the model's cells and cursor.
   std::string frame(const ScreenModel& screen);
-  // The bytes of a cleared screen holding `lines` at the top left, without
+  // The bytes of a cleared screen holding the `count` lines of `text` at the top left, without
   // a cursor. What was shown before is forgotten.
-  std::string notice(const std::string* lines, int count);
+  std::string notice(const std::string* text, int count);
 
  private:
   // How a cell looks: the glyph and the pen it needs. A blank keeps its
