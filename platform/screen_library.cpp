@@ -1,16 +1,12 @@
 // Reading and writing the screen library file.
 #include "platform/screen_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/file_text.h"
 
 namespace quillory {
 
@@ -259,30 +255,10 @@ ScreenLibrary parseScreenLibrary(std::string_view text, const std::string& fileN
 ScreenLibrary loadScreenLibrary(const std::filesystem::path& file) {
   auto unread = std::make_shared<ScreenLibrary::Unread>();
   unread->fileName = file.string();
-  // One read of the whole file: it is read at every start of a program.
-  std::string& text = unread->text;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  bool ok = fd >= 0 && ::fstat(fd, &st) == 0;
-  if (ok) {
-    std::size_t done = 0;
-    text.resize((st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1);
-    for (;;) {
-      if (done == text.size()) text.resize(done * 2);  // the file grew since fstat
-      ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-  }
-  if (fd >= 0) ::close(fd);
+  const bool ok = readFileText(file.c_str(), unread->text);
   if (!ok) throw FatalError(unread->fileName + ": cannot read the screen library");
   ScreenLibrary lib;
-  parseLibrary(lib, text, unread->fileName, unread.get());
+  parseLibrary(lib, unread->text, unread->fileName, unread.get());
   lib.unread = std::move(unread);
   return lib;
 }

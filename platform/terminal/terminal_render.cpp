@@ -84,6 +84,10 @@ void keepShorter(std::optional<std::string>& best, std::string candidate) {
 
 FrameRenderer::FrameRenderer(const TerminalCapabilities& caps, const LocaleGlyphs& glyphs)
     : caps_(caps) {
+  for (int fg = 0; fg < 16; ++fg)
+    for (int bg = 0; bg < 16; ++bg)
+      pens_[fg * 16 + bg] = terminalColours(
+          Colours{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)}, caps_.colours);
   for (int code = 0; code < 256; ++code) {
     auto c = static_cast<std::uint8_t>(code);
     Glyph& g = glyphs_[c];
@@ -119,15 +123,15 @@ void FrameRenderer::forget() {
 FrameRenderer::Look FrameRenderer::lookOf(const Cell& cell) const {
   Look look;
   look.code = cell.ch == 0 ? ' ' : cell.ch;
-  look.pen = terminalColours(cell.colours, caps_.colours);
+  look.colours = static_cast<std::uint8_t>((cell.colours.fg & 15) * 16 + (cell.colours.bg & 15));
   look.known = true;
   return look;
 }
 
 bool FrameRenderer::penShows(const Look& look) const {
-  if (!attributesKnown_ || pen_.reverse != look.pen.reverse || pen_.bold != look.pen.bold)
-    return false;
-  if (caps_.colours > 0 && (!coloursKnown_ || pen_.bg != look.pen.bg || pen_.fg != look.pen.fg))
+  const TerminalColours& want = pens_[look.colours];
+  if (!attributesKnown_ || pen_.reverse != want.reverse || pen_.bold != want.bold) return false;
+  if (caps_.colours > 0 && (!coloursKnown_ || pen_.bg != want.bg || pen_.fg != want.fg))
     return false;
   return isBlank(look) || acsOn_ == glyphs_[look.code].acs;
 }
@@ -144,7 +148,7 @@ void FrameRenderer::resetPen(std::string& out) {
 }
 
 void FrameRenderer::setPen(const Look& look, std::string& out) {
-  const TerminalColours& want = look.pen;
+  const TerminalColours& want = pens_[look.colours];
   const bool blank = isBlank(look);
   if (!attributesKnown_ || (pen_.bold && !want.bold) || (pen_.reverse && !want.reverse))
     resetPen(out);
@@ -237,7 +241,7 @@ void FrameRenderer::writeCell(int row, int col, const Look& look, std::string& o
 bool FrameRenderer::eraseRun(int row, int col, int count, const Look& look, std::string& out) {
   // Erased cells take the background in force only where the terminal
   // erases in it (bce); without colours they are plain blanks anyway.
-  if (look.pen.reverse || look.pen.bold) return false;
+  if (pens_[look.colours].reverse || pens_[look.colours].bold) return false;
   if (caps_.colours > 0 && !caps_.backColourErase) return false;
   // Erasing to the end of the line would reach cells beyond the screen's
   // in a wider window.

@@ -66,11 +66,11 @@ class FrameRenderer {
   std::string notice(const std::string* text, int count);
 
  private:
-  // How a cell looks: the glyph and the pen it needs. A blank keeps its
+  // How a cell looks: the glyph and the colours it needs. A blank keeps its
   // foreground too, so that what the terminal holds is exactly the model.
   struct Look {
     std::uint8_t code = ' ';
-    TerminalColours pen;
+    std::uint8_t colours = 0;  // PC foreground * 16 + background: its pen in pens_
     bool known = false;
     friend bool operator==(const Look&, const Look&) = default;
   };
@@ -95,6 +95,7 @@ class FrameRenderer {
 
   const TerminalCapabilities& caps_;
   std::array<Glyph, 256> glyphs_;
+  std::array<TerminalColours, 256> pens_;  // PC foreground * 16 + background
   int winRows_ = ScreenModel::Rows;
   int winCols_ = ScreenModel::Cols;
 

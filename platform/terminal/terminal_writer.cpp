@@ -7,6 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace quillory::terminal_writer {
 namespace {
@@ -27,13 +31,19 @@ std::string withoutPadding(const char* s) {
   return out;
 }
 
-// A capability with one number, such as cuf or hpa; none when absent.
+// A capability with one number, such as cuf or hpa; none when absent. Each
+// number is formatted once: the renderer asks for the same moves again and
+// again.
 std::function<std::string(int)> withNumber(const char* name) {
   std::string format = capability(name);
   if (format.empty()) return {};
-  return [format](int n) {
+  auto known = std::make_shared<std::vector<std::optional<std::string>>>(256);
+  return [format, known](int n) {
+    if (n >= 0 && n < static_cast<int>(known->size()) && (*known)[n]) return *(*known)[n];
     const char* s = tiparm(format.c_str(), n);
-    return s ? withoutPadding(s) : std::string();
+    std::string out = s ? withoutPadding(s) : std::string();
+    if (n >= 0 && n < static_cast<int>(known->size())) (*known)[n] = out;
+    return out;
   };
 }
 
@@ -84,9 +94,12 @@ TerminalCapabilities capabilities() {
   caps.down1 = capability("cud1");
   std::string cup = capability("cup");
   if (!cup.empty()) {
-    caps.moveTo = [cup](int row, int col) {
+    auto known = std::make_shared<std::unordered_map<int, std::string>>();
+    caps.moveTo = [cup, known](int row, int col) {
+      const int key = row * 4096 + col;
+      if (auto it = known->find(key); it != known->end()) return it->second;
       const char* s = tiparm(cup.c_str(), row, col);
-      return s ? withoutPadding(s) : std::string();
+      return known->emplace(key, s ? withoutPadding(s) : std::string()).first->second;
     };
   }
   caps.column = withNumber("hpa");
