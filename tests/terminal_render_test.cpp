@@ -53,10 +53,8 @@ TerminalCapabilities xterm() {
   caps.right1 = "\x1b[C";
   caps.up1 = "\x1b[A";
   caps.down1 = "\n";
-  for (int c = 0; c < 16; ++c) {
-    caps.foreground[c] = fg(c);
-    caps.background[c] = bg(c);
-  }
+  caps.foreground = fg;
+  caps.background = bg;
   for (char c : std::string("`afgjklmnopqrstuvwxyz{|}~"))
     caps.acs[static_cast<unsigned char>(c)] = c;
   caps.moveTo = cup;
@@ -149,10 +147,17 @@ TEST(FrameRenderer, CursorTakesTheShortestWay) {
     std::string want;
   };
   const Move moves[] = {
-      {5, 9, "\b"},          {5, 13, "NAM"},  // writing the three cells again is shorter than a
-                                              // move
-      {5, 30, csi(30, 'G')}, {5, 1, "\r"},          {6, 1, "\n\r"},        {7, 10, "\n\n"},
-      {3, 10, csi(3, 'd')},  {5, 40, csi(40, 'G')}, {20, 60, cup(19, 59)}, {1, 1, "\x1b[H"},
+      {5, 9, "\b"},
+      {5, 13, "NAM"},  // writing the three cells again is shorter than a
+                       // move
+      {5, 30, csi(30, 'G')},
+      {5, 1, "\r"},
+      {6, 1, "\n\r"},
+      {7, 10, "\n\n"},
+      {3, 10, csi(3, 'd')},
+      {5, 40, csi(40, 'G')},
+      {20, 60, cup(19, 59)},
+      {1, 1, "\x1b[H"},
   };
   for (const Move& m : moves) {
     Terminal t;

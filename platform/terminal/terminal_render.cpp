@@ -157,8 +157,8 @@ void FrameRenderer::setPen(const Look& look, std::string& out) {
   pen_.bold = want.bold;
   pen_.reverse = want.reverse;
   if (caps_.colours > 0) {
-    if (!coloursKnown_ || pen_.fg != want.fg) out += caps_.foreground[want.fg & 15];
-    if (!coloursKnown_ || pen_.bg != want.bg) out += caps_.background[want.bg & 15];
+    if (!coloursKnown_ || pen_.fg != want.fg) out += caps_.foreground(want.fg & 15);
+    if (!coloursKnown_ || pen_.bg != want.bg) out += caps_.background(want.bg & 15);
     pen_.fg = want.fg;
     pen_.bg = want.bg;
     coloursKnown_ = true;

@@ -36,8 +36,8 @@ struct TerminalCapabilities {
   std::string enterAcs, exitAcs;  // the line-drawing character set on and off
   std::string hideCursor, showCursor;
   std::string carriageReturn, home;
-  std::string left1, right1, up1, down1;               // one cell; never past an edge
-  std::array<std::string, 16> foreground, background;  // colour numbers as in TerminalColours
+  std::string left1, right1, up1, down1;                   // one cell; never past an edge
+  std::function<std::string(int)> foreground, background;  // colour numbers as in TerminalColours
   std::array<char, 128> acs{};  // the terminal's character for each line-drawing letter, 0: none
   std::function<std::string(int, int)> moveTo;  // row, column
   std::function<std::string(int)> column, row, left, right, up, down;

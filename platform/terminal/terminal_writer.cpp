@@ -17,6 +17,14 @@ namespace {
 
 bool loaded = false;
 
+std::string withoutPadding(const char* s);
+
+// A string field of the loaded entry, "" when the terminal lacks it.
+std::string present(const char* s) {
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return withoutPadding(s);
+}
+
 std::string withoutPadding(const char* s) {
   std::string out;
   for (const char* p = s; *p; ++p) {
@@ -31,11 +39,10 @@ std::string withoutPadding(const char* s) {
   return out;
 }
 
-// A capability with one number, such as cuf or hpa; none when absent. Each
+// A control with one number, such as cuf or hpa; none when absent. Each
 // number is formatted once: the renderer asks for the same moves again and
 // again.
-std::function<std::string(int)> withNumber(const char* name) {
-  std::string format = capability(name);
+std::function<std::string(int)> withNumber(const std::string& format) {
   if (format.empty()) return {};
   auto known = std::make_shared<std::vector<std::optional<std::string>>>(256);
   return [format, known](int n) {
@@ -71,28 +78,29 @@ std::string capability(const char* name) {
 }
 
 TerminalCapabilities capabilities() {
+  // The entry's fields by their terminfo variables (term.h), not by name:
+  // a look-up by name searches the whole table of names each time.
   TerminalCapabilities caps;
-  auto flag = [](const char* name) { return tigetflag(name) > 0; };
-  caps.backColourErase = flag("bce");
-  caps.autoMargins = flag("am");
-  caps.eatNewlineGlitch = flag("xenl");
-  caps.moveInStandout = flag("msgr");
-  caps.clear = capability("clear");
-  caps.resetAttributes = capability("sgr0");
-  caps.originalColours = capability("op");
-  caps.bold = capability("bold");
-  caps.reverse = capability("rev");
-  caps.enterAcs = capability("smacs");
-  caps.exitAcs = capability("rmacs");
-  caps.hideCursor = capability("civis");
-  caps.showCursor = capability("cnorm");
-  caps.carriageReturn = capability("cr");
-  caps.home = capability("home");
-  caps.left1 = capability("cub1");
-  caps.right1 = capability("cuf1");
-  caps.up1 = capability("cuu1");
-  caps.down1 = capability("cud1");
-  std::string cup = capability("cup");
+  caps.backColourErase = back_color_erase;
+  caps.autoMargins = auto_right_margin;
+  caps.eatNewlineGlitch = eat_newline_glitch;
+  caps.moveInStandout = move_standout_mode;
+  caps.clear = present(clear_screen);
+  caps.resetAttributes = present(exit_attribute_mode);
+  caps.originalColours = present(orig_pair);
+  caps.bold = present(enter_bold_mode);
+  caps.reverse = present(enter_reverse_mode);
+  caps.enterAcs = present(enter_alt_charset_mode);
+  caps.exitAcs = present(exit_alt_charset_mode);
+  caps.hideCursor = present(cursor_invisible);
+  caps.showCursor = present(cursor_normal);
+  caps.carriageReturn = present(carriage_return);
+  caps.home = present(cursor_home);
+  caps.left1 = present(cursor_left);
+  caps.right1 = present(cursor_right);
+  caps.up1 = present(cursor_up);
+  caps.down1 = present(cursor_down);
+  std::string cup = present(cursor_address);
   if (!cup.empty()) {
     auto known = std::make_shared<std::unordered_map<int, std::string>>();
     caps.moveTo = [cup, known](int row, int col) {
@@ -102,36 +110,37 @@ TerminalCapabilities capabilities() {
       return known->emplace(key, s ? withoutPadding(s) : std::string()).first->second;
     };
   }
-  caps.column = withNumber("hpa");
-  caps.row = withNumber("vpa");
-  caps.left = withNumber("cub");
-  caps.right = withNumber("cuf");
-  caps.up = withNumber("cuu");
-  caps.down = withNumber("cud");
-  caps.eraseChars = withNumber("ech");
-  caps.eraseLine = capability("el");
+  caps.column = withNumber(present(column_address));
+  caps.row = withNumber(present(row_address));
+  caps.left = withNumber(present(parm_left_cursor));
+  caps.right = withNumber(present(parm_right_cursor));
+  caps.up = withNumber(present(parm_up_cursor));
+  caps.down = withNumber(present(parm_down_cursor));
+  caps.eraseChars = withNumber(present(erase_chars));
+  caps.eraseLine = present(clr_eol);
 
-  const std::string acsc = capability("acsc");
+  const std::string acsc = present(acs_chars);
   for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
     auto letter = static_cast<unsigned char>(acsc[i]);
     if (letter < caps.acs.size()) caps.acs[letter] = acsc[i + 1];
   }
 
-  const int colours = tigetnum("colors");
-  auto foreground = withNumber("setaf"), background = withNumber("setab");
-  bool oldOrder = false;
+  const int colours = max_colors;
+  auto foreground = withNumber(present(set_a_foreground));
+  auto background = withNumber(present(set_a_background));
   if (!foreground || !background) {
-    foreground = withNumber("setf");
-    background = withNumber("setb");
-    oldOrder = true;
+    // The older controls number the colours in another order.
+    auto oldForeground = withNumber(present(set_foreground));
+    auto oldBackground = withNumber(present(set_background));
+    if (oldForeground && oldBackground) {
+      foreground = [oldForeground](int c) { return oldForeground(setfOrder(c)); };
+      background = [oldBackground](int c) { return oldBackground(setfOrder(c)); };
+    }
   }
   if (colours >= 8 && foreground && background) {
     caps.colours = colours;
-    const int count = colours >= 16 ? 16 : 8;
-    for (int c = 0; c < count; ++c) {
-      caps.foreground[c] = foreground(oldOrder ? setfOrder(c) : c);
-      caps.background[c] = background(oldOrder ? setfOrder(c) : c);
-    }
+    caps.foreground = foreground;
+    caps.background = background;
   }
   return caps;
 }
