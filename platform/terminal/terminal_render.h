@@ -61,8 +61,8 @@ class FrameRenderer {
 
   // The bytes that make the terminal show the model's cells and cursor.
   std::string frame(const ScreenModel& screen);
-  // The bytes of a cleared screen holding the `count` lines of `text` at the top left, without
-  // a cursor. What was shown before is forgotten.
+  // The bytes of a cleared screen holding the `count` lines of `text` at
+  // the top left, without a cursor. What was shown before is forgotten.
   std::string notice(const std::string* text, int count);
 
  private:
