@@ -1,23 +1,27 @@
 // Reading and writing the screen library file.
 #include "platform/screen_library.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
-#include "platform/file_text.h"
 
 namespace quillory {
 
-// The screens of a library file whose cells are read when first asked for.
+// The screens of a library file whose cells are read from the file when
+// first asked for.
 struct ScreenLibrary::Unread {
   struct Place {
     std::size_t offset;  // of the SCREEN line
-    int lineNo;          // of the line before it
+    std::size_t end;     // after the END line
+    int lineNo;          // of the line before the SCREEN line
     std::vector<std::string> comment;
   };
-  std::string text;
   std::string fileName;
   std::map<std::string, Place, std::less<>> places;
   std::map<std::string, StoredScreen, std::less<>> read;
@@ -25,19 +29,35 @@ struct ScreenLibrary::Unread {
 
 namespace {
 
+[[noreturn]] void cannotRead(const std::string& file) {
+  throw FatalError(file + ": cannot read the screen library");
+}
+
+// The lines of a library text in memory, or of a file read a piece at a
+// time: a program reads the whole library at every start, and a buffer of
+// its size would cost more than reading it.
 class LineReader {
  public:
-  // Reads `text` from `pos`, the start of line `lineNo` + 1.
-  LineReader(std::string_view text, const std::string& file, std::size_t pos = 0, int lineNo = 0)
-      : text_(text), file_(file), pos_(pos), lineNo_(lineNo) {}
-  std::size_t pos() const { return pos_; }
+  // Reads `text` from its start, which is line `lineNo` + 1.
+  LineReader(std::string_view text, const std::string& file, int lineNo = 0)
+      : text_(text), file_(file), lineNo_(lineNo) {}
+  // Reads the file open on `fd` from its start.
+  LineReader(int fd, const std::string& file) : file_(file), fd_(fd), atFileEnd_(false) {}
+
+  // Where the next line starts, counted from the start of the text.
+  std::size_t pos() const { return base_ + pos_; }
   int lineNo() const { return lineNo_; }
-  bool atEnd() const { return pos_ >= text_.size(); }
+  bool atEnd() {
+    fill();
+    return pos_ >= text_.size();
+  }
+  // The next line, valid until the next call.
   std::string_view next() {
+    fill();
     std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos) end = text_.size();
     std::string_view line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
+    pos_ = std::min(end + 1, text_.size());
     ++lineNo_;
     // Every CR at the end goes, not one: the file is written with LF ends, so
     // a line that kept a CR would not read back the same.
@@ -56,10 +76,34 @@ class LineReader {
   }
 
  private:
+  // Reads on until the text from pos_ holds a whole line or the file's end.
+  void fill() {
+    constexpr std::size_t kPiece = 16384;
+    while (!atFileEnd_ && text_.find('\n', pos_) == std::string_view::npos) {
+      buffer_.erase(0, pos_);
+      base_ += pos_;
+      pos_ = 0;
+      const std::size_t kept = buffer_.size();
+      buffer_.resize(kept + kPiece);
+      ssize_t n;
+      do {
+        n = ::read(fd_, buffer_.data() + kept, kPiece);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) cannotRead(file_);
+      buffer_.resize(kept + static_cast<std::size_t>(n));
+      atFileEnd_ = n == 0;
+      text_ = buffer_;
+    }
+  }
+
   std::string_view text_;
   std::string file_;
-  std::size_t pos_;
-  int lineNo_;
+  std::size_t pos_ = 0;
+  int lineNo_ = 0;
+  int fd_ = -1;
+  bool atFileEnd_ = true;
+  std::string buffer_;    // the piece of the file in text_
+  std::size_t base_ = 0;  // where the piece starts in the file
 };
 
 int parseColour(std::string_view s, bool& ok) {
@@ -192,9 +236,7 @@ void parseScreen(StoredScreen& s, std::string_view screenLine, LineReader& in, b
 // The file read screen by screen: without `unread`, every screen whole into
 // `lib.screens`; with it, each screen only checked and its place kept for
 // reading its cells when it is first asked for.
-void parseLibrary(ScreenLibrary& lib, std::string_view text, const std::string& fileName,
-                  ScreenLibrary::Unread* unread) {
-  LineReader in(text, fileName);
+void parseLibrary(ScreenLibrary& lib, LineReader& in, ScreenLibrary::Unread* unread) {
   std::vector<std::string> pendingComment;
   while (!in.atEnd()) {
     const std::size_t start = in.pos();
@@ -220,8 +262,8 @@ void parseLibrary(ScreenLibrary& lib, std::string_view text, const std::string& 
     parseScreen(s, line, in, unread == nullptr);
     lib.order.push_back(name);
     if (unread) {
-      unread->places.emplace(
-          name, ScreenLibrary::Unread::Place{start, startLine, std::move(pendingComment)});
+      unread->places.emplace(name, ScreenLibrary::Unread::Place{start, in.pos(), startLine,
+                                                                std::move(pendingComment)});
     } else {
       s.comment = std::move(pendingComment);
       lib.screens.emplace(name, std::move(s));
@@ -239,26 +281,53 @@ const StoredScreen* ScreenLibrary::find(std::string_view name) const {
   if (auto it = unread->read.find(name); it != unread->read.end()) return &it->second;
   auto place = unread->places.find(name);
   if (place == unread->places.end()) return nullptr;
-  LineReader in(unread->text, unread->fileName, place->second.offset, place->second.lineNo);
+  const ScreenLibrary::Unread::Place& at = place->second;
+  // The file is opened again rather than held open: a library that was
+  // changed meanwhile is noticed below and stops the program.
+  std::string text(at.end - at.offset, '\0');
+  const int fd = ::open(unread->fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) cannotRead(unread->fileName);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n =
+        ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(at.offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done < text.size()) cannotRead(unread->fileName);
+  LineReader in(text, unread->fileName, at.lineNo);
+  const std::string_view line = in.next();
+  if (line.substr(0, 7) != "SCREEN " || line.substr(7) != name)
+    in.fail("the screen library changed while it was in use");
   StoredScreen s;
-  parseScreen(s, in.next(), in, true);
-  s.comment = place->second.comment;
+  parseScreen(s, line, in, true);
+  s.comment = at.comment;
   return &unread->read.emplace(s.name, std::move(s)).first->second;
 }
 
 ScreenLibrary parseScreenLibrary(std::string_view text, const std::string& fileName) {
   ScreenLibrary lib;
-  parseLibrary(lib, text, fileName, nullptr);
+  LineReader in(text, fileName);
+  parseLibrary(lib, in, nullptr);
   return lib;
 }
 
 ScreenLibrary loadScreenLibrary(const std::filesystem::path& file) {
   auto unread = std::make_shared<ScreenLibrary::Unread>();
   unread->fileName = file.string();
-  const bool ok = readFileText(file.c_str(), unread->text);
-  if (!ok) throw FatalError(unread->fileName + ": cannot read the screen library");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) cannotRead(unread->fileName);
   ScreenLibrary lib;
-  parseLibrary(lib, unread->text, unread->fileName, unread.get());
+  try {
+    LineReader in(fd, unread->fileName);
+    parseLibrary(lib, in, unread.get());
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
   lib.unread = std::move(unread);
   return lib;
 }

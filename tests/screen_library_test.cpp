@@ -140,5 +140,30 @@ TEST(ScreenLibraryFile, LoadChecksTheFileAtOnceAndTheGlyphsOnFirstUse) {
   failsAt([&] { lib.find("Y"); }, 1 + 55 + 6);
 }
 
+TEST(ScreenLibraryFile, LoadedLibraryReadsLinesLongerThanAPieceAndNoticesAChangedFile) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "LONG.screens";
+  const std::string longComment = "#" + std::string(40000, 'c') + "\n";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << longComment << screenText();
+  ScreenLibrary lib = loadScreenLibrary(file);
+  ASSERT_NE(lib.find("X"), nullptr);
+  EXPECT_EQ(lib.find("X")->comment[0].size(), 40000u);
+  EXPECT_EQ(lib.find("X")->cells[0][0].ch, 'H');
+
+  // Another library written over the file after the load: its screens stand
+  // elsewhere, and the program stops rather than show a wrong one.
+  std::string second = screenText();
+  second.replace(second.find("SCREEN X"), 8, "SCREEN Y");
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << screenText() + second;
+  ScreenLibrary before = loadScreenLibrary(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << second + screenText();
+  try {
+    before.find("Y");
+    ADD_FAILURE() << "read a screen from the changed file";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("changed while it was in use"), std::string::npos)
+        << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace quillory
