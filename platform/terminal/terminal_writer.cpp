@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <unordered_map>
-#include <vector>
 
 namespace quillory::terminal_writer {
 namespace {
@@ -44,13 +42,11 @@ std::string withoutPadding(const char* s) {
 // again.
 std::function<std::string(int)> withNumber(const std::string& format) {
   if (format.empty()) return {};
-  auto known = std::make_shared<std::vector<std::optional<std::string>>>(256);
+  auto known = std::make_shared<std::unordered_map<int, std::string>>();
   return [format, known](int n) {
-    if (n >= 0 && n < static_cast<int>(known->size()) && (*known)[n]) return *(*known)[n];
+    if (auto it = known->find(n); it != known->end()) return it->second;
     const char* s = tiparm(format.c_str(), n);
-    std::string out = s ? withoutPadding(s) : std::string();
-    if (n >= 0 && n < static_cast<int>(known->size())) (*known)[n] = out;
-    return out;
+    return known->emplace(n, s ? withoutPadding(s) : std::string()).first->second;
   };
 }
 
