@@ -29,6 +29,10 @@ struct ScreenLibrary::Unread {
 
 namespace {
 
+// The grid's size as indices.
+constexpr std::size_t kRows = ScreenModel::Rows;
+constexpr std::size_t kCols = ScreenModel::Cols;
+
 [[noreturn]] void cannotRead(const std::string& file) {
   throw FatalError(file + ": cannot read the screen library");
 }
@@ -163,11 +167,11 @@ bool isPlainAscii(unsigned char b) {
 }
 
 void parseText(StoredScreen& s, LineReader& in) {
-  for (int r = 0; r < ScreenModel::Rows; ++r) {
+  for (std::size_t r = 0; r < kRows; ++r) {
     const std::string_view line = framed(in.expectNext("a TEXT line"), in);
-    int col = 0;
+    std::size_t col = 0;
     auto put = [&](char code) {
-      if (col < ScreenModel::Cols) s.cells[r][col].ch = static_cast<std::uint8_t>(code);
+      if (col < kCols) s.cells[r][col].ch = static_cast<std::uint8_t>(code);
       ++col;
     };
     for (std::size_t i = 0; i < line.size();) {
@@ -182,8 +186,8 @@ void parseText(StoredScreen& s, LineReader& in) {
       for (char code : *codes) put(code);
       i = end;
     }
-    if (col > ScreenModel::Cols) in.fail("TEXT line is longer than 80 characters");
-    for (; col < ScreenModel::Cols; ++col) s.cells[r][col].ch = ' ';
+    if (col > kCols) in.fail("TEXT line is longer than 80 characters");
+    for (; col < kCols; ++col) s.cells[r][col].ch = ' ';
   }
 }
 
@@ -193,11 +197,11 @@ void parsePaint(StoredScreen& s, LineReader& in) {
   for (std::size_t i = s.palette.size(); i-- > 0;)
     slot[static_cast<unsigned char>(s.palette[i].first)] = static_cast<int>(i);
   const char padding = s.palette.front().first;
-  for (int r = 0; r < ScreenModel::Rows; ++r) {
+  for (std::size_t r = 0; r < kRows; ++r) {
     auto keys = framed(in.expectNext("a PAINT line"), in);
-    if (keys.size() > ScreenModel::Cols) in.fail("PAINT line is longer than 80 keys");
-    for (int c = 0; c < ScreenModel::Cols; ++c) {
-      char k = c < static_cast<int>(keys.size()) ? keys[c] : padding;
+    if (keys.size() > kCols) in.fail("PAINT line is longer than 80 keys");
+    for (std::size_t c = 0; c < kCols; ++c) {
+      char k = c < keys.size() ? keys[c] : padding;
       int i = slot[static_cast<unsigned char>(k)];
       if (i < 0) in.fail(std::string("colour key '") + k + "' is not in COLOURS");
       s.cells[r][c].colours = s.palette[static_cast<std::size_t>(i)].second;
@@ -207,7 +211,7 @@ void parsePaint(StoredScreen& s, LineReader& in) {
 
 // The 25 framed lines of a TEXT or PAINT block, not read into cells.
 void skipFramed(LineReader& in, std::string_view what) {
-  for (int r = 0; r < ScreenModel::Rows; ++r) framed(in.expectNext(what), in);
+  for (std::size_t r = 0; r < kRows; ++r) framed(in.expectNext(what), in);
 }
 
 // One screen from its SCREEN line (already read) to END. Without `cells`
@@ -361,8 +365,8 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
     StoredScreen s = *library.find(name);
     // Keys for every colour pair in use, so COLOURS is complete before PAINT.
     std::string paint[ScreenModel::Rows];
-    for (int r = 0; r < ScreenModel::Rows; ++r)
-      for (int c = 0; c < ScreenModel::Cols; ++c) paint[r] += keyFor(s, s.cells[r][c].colours);
+    for (std::size_t r = 0; r < kRows; ++r)
+      for (std::size_t c = 0; c < kCols; ++c) paint[r] += keyFor(s, s.cells[r][c].colours);
     if (!first) out += "\n";
     first = false;
     for (auto& c : s.comment) out += "#" + c + "\n";
@@ -370,13 +374,13 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
     for (auto& [k, c] : s.palette)
       out += std::string(" ") + k + "=" + std::to_string(c.fg) + "," + std::to_string(c.bg);
     out += "\nTEXT\n";
-    for (int r = 0; r < ScreenModel::Rows; ++r) {
+    for (std::size_t r = 0; r < kRows; ++r) {
       std::string bytes;
-      for (int c = 0; c < ScreenModel::Cols; ++c) bytes += static_cast<char>(s.cells[r][c].ch);
+      for (std::size_t c = 0; c < kCols; ++c) bytes += static_cast<char>(s.cells[r][c].ch);
       out += "|" + cp437::toUtf8(bytes) + "|\n";
     }
     out += "PAINT\n";
-    for (int r = 0; r < ScreenModel::Rows; ++r) out += "|" + paint[r] + "|\n";
+    for (std::size_t r = 0; r < kRows; ++r) out += "|" + paint[r] + "|\n";
     out += "END\n";
   }
   return out;

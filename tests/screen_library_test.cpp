@@ -39,7 +39,7 @@ std::string screenText(int line = 0, const std::string& replacement = "") {
   lines.push_back("PAINT");
   for (int r = 0; r < 25; ++r) lines.push_back(r == 0 ? "|abab|" : "||");
   lines.push_back("END");
-  if (line > 0) lines[line - 1] = replacement;
+  if (line > 0) lines[static_cast<std::size_t>(line - 1)] = replacement;
   std::string out;
   for (auto& l : lines) out += l + "\n";
   return out;

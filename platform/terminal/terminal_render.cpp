@@ -86,7 +86,7 @@ FrameRenderer::FrameRenderer(const TerminalCapabilities& caps, const LocaleGlyph
     : caps_(caps) {
   for (int fg = 0; fg < 16; ++fg)
     for (int bg = 0; bg < 16; ++bg)
-      pens_[fg * 16 + bg] = terminalColours(
+      pens_[static_cast<std::size_t>(fg * 16 + bg)] = terminalColours(
           Colours{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)}, caps_.colours);
   for (int code = 0; code < 256; ++code) {
     auto c = static_cast<std::uint8_t>(code);
@@ -214,8 +214,8 @@ void FrameRenderer::moveCursor(int row, int col, std::string& out) {
   if (row == cursorRow_ && cursorCol_ >= 0 && col > cursorCol_ && col - cursorCol_ <= 8) {
     std::string again;
     int c = cursorCol_;
-    for (; c < col && shown_[row][c].known && penShows(shown_[row][c]); ++c)
-      again += glyphs_[shown_[row][c].code].bytes;
+    for (; c < col && shown(row, c).known && penShows(shown(row, c)); ++c)
+      again += glyphs_[shown(row, c).code].bytes;
     if (c == col && again.size() <= move.size()) move = std::move(again);
   }
   if (!caps_.moveInStandout && (pen_.bold || pen_.reverse)) resetPen(out);
@@ -227,7 +227,7 @@ void FrameRenderer::moveCursor(int row, int col, std::string& out) {
 void FrameRenderer::writeCell(int row, int col, const Look& look, std::string& out) {
   moveCursor(row, col, out);
   setPen(look, out);
-  shown_[row][col] = look;
+  shown(row, col) = look;
   // A terminal that wraps at once would scroll on its bottom right cell.
   const bool scrollsAtCorner =
       caps_.autoMargins && !caps_.eatNewlineGlitch && row == winRows_ - 1 && col == winCols_ - 1;
@@ -265,7 +265,7 @@ bool FrameRenderer::eraseRun(int row, int col, int count, const Look& look, std:
   moveCursor(row, col, out);
   setPen(look, out);
   out += erase;
-  for (int c = col; c < col + count; ++c) shown_[row][c] = look;
+  for (int c = col; c < col + count; ++c) shown(row, c) = look;
   return true;
 }
 
@@ -284,22 +284,25 @@ std::string FrameRenderer::frame(const ScreenModel& screen) {
   if (!screenKnown_) clearScreen(out);
   for (int r = 0; r < ScreenModel::Rows; ++r) {
     std::array<Look, ScreenModel::Cols> want;
-    for (int c = 0; c < ScreenModel::Cols; ++c) want[c] = lookOf(screen.cell(r + 1, c + 1));
+    auto wanted = [&want](int c) -> const Look& { return want[static_cast<std::size_t>(c)]; };
+    for (int c = 0; c < ScreenModel::Cols; ++c)
+      want[static_cast<std::size_t>(c)] = lookOf(screen.cell(r + 1, c + 1));
     for (int c = 0; c < ScreenModel::Cols;) {
-      if (shown_[r][c] == want[c]) {
+      if (shown(r, c) == wanted(c)) {
         ++c;
         continue;
       }
-      if (isBlank(want[c])) {
+      if (isBlank(wanted(c))) {
         int n = 1;
-        while (c + n < ScreenModel::Cols && want[c + n] == want[c] && shown_[r][c + n] != want[c])
+        while (c + n < ScreenModel::Cols && wanted(c + n) == wanted(c) &&
+               shown(r, c + n) != wanted(c))
           ++n;
-        if (n >= 4 && eraseRun(r, c, n, want[c], out)) {
+        if (n >= 4 && eraseRun(r, c, n, wanted(c), out)) {
           c += n;
           continue;
         }
       }
-      writeCell(r, c, want[c], out);
+      writeCell(r, c, wanted(c), out);
       ++c;
     }
   }

@@ -80,6 +80,9 @@ class FrameRenderer {
   };
 
   Look lookOf(const Cell& cell) const;
+  Look& shown(int row, int col) {
+    return shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  }
   bool isBlank(const Look& look) const { return look.code == ' '; }
   // Whether the pen as it stands shows `look` as it should.
   bool penShows(const Look& look) const;
