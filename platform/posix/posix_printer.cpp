@@ -466,6 +466,9 @@ int PosixPrinter::open(std::string_view deviceName) {
   accepted_ = lastDelivered_ = 0;
   saidReady_ = false;
   lastProgressMs_ = clock_->nowMs();
+  if (target.starts_with(SpoolerPrefix))
+    return openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, stallLimit_,
+                       cancelCheck_, target_);
   return !target.empty() && target.front() == '|' ? openCommand(target.substr(1), target_)
                                                   : openPath(target, target_);
 }
