@@ -34,7 +34,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/field_editor.h"
 #include "core/print_layout.h"
@@ -155,7 +154,7 @@ class JobFeed {
       if (at == labels_.end()) {
         // Every check of the batch is behind the device: the key is for the
         // next label built.
-        carried_ = k;
+        carried_.push_back(*k);
         continue;
       }
       if (checkOf(k) == Check::GoOn) continue;  // discarded, as at any check
@@ -180,8 +179,10 @@ class JobFeed {
   // The key for the next label's check: one carried over from a wait, or
   // the next already read in.
   std::optional<Key> nextKey() {
-    if (carried_) return std::exchange(carried_, std::nullopt);
-    return s_.keyboard.takeReadKey();
+    if (carried_.empty()) return s_.keyboard.takeReadKey();
+    Key k = carried_.front();
+    carried_.pop_front();
+    return k;
   }
 
   // The copy number of the last label whose body the device has taken.
@@ -217,7 +218,7 @@ class JobFeed {
   std::size_t handed_ = 0;    // of buf_, accepted by the device
   std::uint64_t base_ = 0;    // job offset of buf_[0]
   std::deque<Label> labels_;  // labels not yet known to be taken by the device
-  std::optional<Key> carried_;
+  std::deque<Key> carried_;   // keys for the next labels built
   long shownCopy_ = 0;
   long onScreen_ = 0;
 };
