@@ -23,8 +23,9 @@
 //     cut at that label's body, so the device gets exactly labels 1..N and,
 //     on Esc, nothing of label N's end or of label N+1.
 //   - Bytes once handed over are the device's; for slow targets the printer
-//     face keeps what is queued ahead of the device small (batchSize), so
-//     Esc on a slow printer stops within a few labels of the one printing.
+//     face keeps what is queued ahead of the device small (a fraction of a
+//     second of printing, batchSize), so Esc on a slow printer stops close
+//     to the label it is printing.
 // The copy number shown follows what the device has taken, and the screen
 // reaches the terminal before every wait for the device (the face's wait
 // does that), never per label when the device keeps up.

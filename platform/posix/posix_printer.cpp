@@ -91,11 +91,14 @@ void closeFd(int fd) {
 volatile sig_atomic_t commandGroup = 0;
 
 // A pipe starts one page large, fed at most this far ahead of its reader.
-constexpr std::size_t PipeStartAhead = 1024;
+constexpr std::size_t PipeStartAhead = 256;
 constexpr int PipeStartSize = 4096;
 constexpr int PipeLargest = 1 << 20;
-// A reader that empties a full pipe this fast is given a larger one.
-constexpr std::chrono::microseconds FastReader{1000};
+// Then what is queued ahead of the reader is about this much of its time,
+// never less than the least.
+constexpr double AheadSeconds = 0.25;
+constexpr std::size_t PipeLeastAhead = 128;
+constexpr double FastReaderSeconds = 0.001;
 // How much of a file or character device is built ahead of one write.
 constexpr std::size_t FileBatch = 128 * 1024;
 constexpr std::size_t DeviceBatch = 4096;
@@ -132,7 +135,7 @@ class FdTarget : public PrinterTarget {
   enum class Kind { File, Pipe, Device };
   FdTarget(int fd, Kind kind) : fd_(fd), kind_(kind) {
     if (kind_ == Kind::Pipe) {
-      // Little queued ahead of a slow reader; see growIfFast().
+      // Little queued ahead of a slow reader; see judgeReader().
       if (::fcntl(fd_, F_SETPIPE_SZ, PipeStartSize) >= 0) {
         ahead_ = PipeStartAhead;
       } else {
@@ -147,7 +150,7 @@ class FdTarget : public PrinterTarget {
     std::size_t want = bytes.size();
     if (kind_ == Kind::Pipe) {
       std::uint64_t q = queued();
-      if (q == 0) growIfFast();
+      judgeReader(q, want);
       want = q >= ahead_ ? 0 : std::min<std::size_t>(want, ahead_ - static_cast<std::size_t>(q));
       if (want == 0) {
         // Fed far enough ahead; only a reader that has gone is news.
@@ -165,12 +168,12 @@ class FdTarget : public PrinterTarget {
       ssize_t n = ::write(fd_, bytes.data(), want);
       if (n >= 0) {
         accepted = static_cast<std::size_t>(n);
-        if (kind_ == Kind::Pipe && n > 0 && queued() >= ahead_) fullAt_ = steady_clock::now();
+        if (kind_ == Kind::Pipe && n > 0) fedFull(queued());
         return 0;
       }
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (kind_ == Kind::Pipe) fullAt_ = steady_clock::now();
+        if (kind_ == Kind::Pipe) fedFull(queued(), true);
         return 0;
       }
       return failureOfErrno(errno);
@@ -187,17 +190,53 @@ class FdTarget : public PrinterTarget {
   }
   int finish(DeviceWaits&, Clock&, std::int64_t) override { return closeNow(); }
 
-  // A reader that emptied a full pipe at once is fast: it gets a pipe sixteen
-  // times the size, up to the largest. One that is slow keeps a small one.
-  void growIfFast() {
-    if (!fullAt_) return;
-    auto took = steady_clock::now() - *fullAt_;
-    fullAt_.reset();
-    if (took > FastReader) return;
+  // The pipe is fed as far ahead as it may be: from here the reader's speed
+  // is measured.
+  void fedFull(std::uint64_t q, bool full = false) {
+    if (full || q >= ahead_) {
+      fullAt_ = steady_clock::now();
+      queuedAtFull_ = q;
+    }
+  }
+
+  // How far ahead of the reader to feed, from how fast it reads. Since the
+  // pipe was last fed full the reader has been busy all along: one that
+  // empties it within a millisecond gets sixteen times the lead; on the
+  // one-page pipe of the start, a slower one gets about AheadSeconds of what
+  // it takes. A reader that keeps the pipe from getting full while more
+  // waits (`wanted` bytes) doubles the lead. The pipe grows with the lead and
+  // never shrinks.
+  void judgeReader(std::uint64_t q, std::size_t wanted) {
     int size = ::fcntl(fd_, F_GETPIPE_SZ);
-    if (size <= 0 || size >= PipeLargest) return;
-    int grown = ::fcntl(fd_, F_SETPIPE_SZ, std::min(size * 16, PipeLargest));
-    if (grown > 0) ahead_ = std::max(ahead_, static_cast<std::size_t>(grown));
+    if (size <= 0) return;
+    std::size_t lead;
+    if (fullAt_) {
+      if (q >= queuedAtFull_) return;
+      const double took =
+          std::max(std::chrono::duration<double>(steady_clock::now() - *fullAt_).count(), 1e-6);
+      const double perSecond = static_cast<double>(queuedAtFull_ - q) / took;
+      fullAt_.reset();
+      if (took <= FastReaderSeconds) {
+        lead = std::min<std::size_t>(ahead_ * 16, PipeLargest);
+      } else if (size <= PipeStartSize) {
+        lead = static_cast<std::size_t>(std::clamp(perSecond * AheadSeconds,
+                                                   static_cast<double>(PipeLeastAhead),
+                                                   static_cast<double>(PipeStartSize)));
+      } else {
+        return;
+      }
+    } else if (q + wanted > ahead_ && q < ahead_ / 2) {
+      lead = std::min<std::size_t>(ahead_ * 2, PipeLargest);
+    } else {
+      return;
+    }
+    if (lead > static_cast<std::size_t>(size) && size < PipeLargest) {
+      int want = size;
+      while (want < PipeLargest && static_cast<std::size_t>(want) < lead) want *= 2;
+      int grown = ::fcntl(fd_, F_SETPIPE_SZ, want);
+      if (grown > 0) size = grown;
+    }
+    ahead_ = std::min(lead, static_cast<std::size_t>(size));
   }
   void cancel() override { closeNow(); }
 
@@ -213,6 +252,7 @@ class FdTarget : public PrinterTarget {
   Kind kind_;
   std::size_t ahead_ = 0;
   std::optional<steady_clock::time_point> fullAt_;  // when the pipe was last fed full
+  std::uint64_t queuedAtFull_ = 0;                  // and what it held then
 };
 
 // The pipe into a command, and the command: it is judged by its exit status

@@ -23,10 +23,10 @@
 // terminal's DeviceWaits), so keys are taken in while a slow printer
 // drains, and gives 24 when the target has taken nothing for the stall
 // limit, measured on the program's clock. For a FIFO or a command, what is
-// queued ahead of the reader is kept small (the pipe is shrunk to one page
-// and fed at most 1 KiB ahead) and grows only while the reader empties it
-// at once, so a fast reader gets large writes and Esc on a slow printer
-// stops close to the label it is printing.
+// queued ahead of the reader is kept to about a quarter of a second of its
+// reading (the pipe starts one page large, fed 256 bytes ahead) and grows
+// only while the reader keeps up, so a fast reader gets large writes and
+// Esc on a slow printer stops close to the label it is printing.
 //
 // Failure numbers:
 //   27  ENOSPC (out of paper; /dev/full gives it too), EFBIG (a file-size

@@ -67,16 +67,21 @@ to_print_screen
 send 5 0 0 Enter
 taking() { [ "$(stat -c %s "$WORK/OUT")" -ge 100 ]; }
 wait_until "the reader taking labels" taking
+escAt=$(date +%s%N)
 send Escape
 wait_until "the menu bar after Esc" is_highlighted 12 "ENTER NEW LABEL"
 atEsc=$(stat -c %s "$WORK/OUT")
+# Little is queued ahead of so slow a reader: the rest of the label being
+# handed over goes quickly.
+tookMs=$((($(date +%s%N) - escAt) / 1000000))
+[ "$tookMs" -le 3000 ] || fail "the menu bar came ${tookMs} ms after Esc"
 reader_done() { ! kill -0 "$READER" 2>/dev/null; }
 wait_until "the reader at the end of the FIFO" reader_done
 total=$(stat -c %s "$WORK/OUT")
 [ $((total % 9)) -eq 0 ] || fail "the reader got part of a label: $total bytes"
 [ "$total" -lt $((500 * 9)) ] || fail "Esc did not stop the job"
-# What was queued ahead of the reader when Esc came: about 1 KiB.
-[ $((total - atEsc)) -le 1200 ] || fail "$((total - atEsc)) bytes came after Esc"
+# What was queued ahead of the reader when Esc came: a fraction of a second.
+[ $((total - atEsc)) -le 600 ] || fail "$((total - atEsc)) bytes came after Esc"
 rm -f "$WORK/FIFO"
 
 # 4. A command that never ends, and one it started: both end with the
