@@ -71,23 +71,22 @@ void runCat(const std::string& source, const std::string& target) {
   waitpid(pid, &status, 0);
 }
 
-// The job loop of the print step against the host printer face, without a
-// screen: a push to the device before every key check (as the print step
-// does), or, for comparison, only once `batch` bytes have gathered.
+// The host printer face alone, without a screen: every label handed over on
+// its own, or, for comparison, `batch` bytes gathered first.
 void printerOnly(const std::string& target, const LabelDesign& d, std::size_t batch = 0) {
   PosixPrinter p({{"LPT1", target}});
   PrinterCodes codes{};
   std::string body = labelBody(stripaProfile(), d, codes);
   if (p.open("LPT1:")) std::abort();
-  std::size_t held = 0;
+  std::string held;
   for (long i = 0; i < Copies; ++i) {
-    if (p.write(body)) std::abort();
-    held += body.size();
-    if (held >= batch) {
-      if (p.flush()) std::abort();
-      held = 0;
+    held += body;
+    if (held.size() >= batch) {
+      if (p.write(held)) std::abort();
+      held.clear();
     }
   }
+  if (p.write(held)) std::abort();
   if (p.close()) std::abort();
 }
 
@@ -154,7 +153,7 @@ int main() {
     }
     std::printf("to %s\n", target == "/dev/null" ? "/dev/null" : "a regular file");
     report("cat", catMs, catMs);
-    report("printer face, flush per label", printerMs, catMs);
+    report("printer face, write per label", printerMs, catMs);
     report("print step, screen every copy", stepMs, catMs);
     report("(printer face, push per 4 KiB)", batchedMs, catMs);
   }

@@ -14,6 +14,13 @@ class Keyboard {
   virtual std::optional<Key> takeKey() = 0;
   // The next key; sleeps until one arrives.
   virtual Key waitKey() = 0;
+
+  // For a loop that looks for keys very often (the print job): readTyped()
+  // takes in what was typed since the last look, at most one system call;
+  // takeReadKey() is takeKey() among the keys already taken in, with no
+  // system call. A face without that cost keeps the plain takeKey().
+  virtual void readTyped() {}
+  virtual std::optional<Key> takeReadKey() { return takeKey(); }
 };
 
 }  // namespace quillory

@@ -590,7 +590,7 @@ TEST(PrinterFaults, EachEndsInItsNoticeAndTheNextJobWorks) {
       {{"becomes a FIFO without a reader", "@/LPT", screens::TimeoutNotice, threeCopies},
        [](PrinterBench& b) { return Changes{[&b] { b.pointTo(b.fifo()); }}; }},
       {{"a FIFO whose reader leaves after the first label", "@/LPT", screens::TimeoutNotice,
-        change + "3{Enter}" + change + "{none}{none}"},
+        change + "3{Enter}" + change + "{none}{none}{none}"},
        [](PrinterBench& b) {
          return Changes{[&b] {
                           b.openFifoReader();
@@ -598,7 +598,9 @@ TEST(PrinterFaults, EachEndsInItsNoticeAndTheNextJobWorks) {
                         },
                         [&b] { b.closeReaders(); }};
        }},
-      {{"a FIFO whose reader stops reading", "@/LPT", screens::TimeoutNotice, threeCopies, 100ms},
+      // One more look at the keyboard: the one the wait for the reader makes.
+      {{"a FIFO whose reader stops reading", "@/LPT", screens::TimeoutNotice,
+        threeCopies + "{none}", 100ms},
        [](PrinterBench& b) {
          return Changes{[&b] {
            b.openFifoReader();

@@ -5,15 +5,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "platform/testing/test_devices.h"
 
 namespace quillory {
 namespace {
@@ -44,7 +50,6 @@ class PosixPrinterTest : public ::testing::Test {
   static int job(PosixPrinter& p, std::string_view name, std::string_view bytes) {
     if (int r = p.open(name)) return r;
     int r = p.write(bytes);
-    if (r == 0) r = p.flush();
     int c = p.close();
     return r != 0 ? r : c;
   }
@@ -69,20 +74,17 @@ TEST_F(PosixPrinterTest, RegularFileIsAppendedJobAfterJobUnderAnyCaseOfTheName) 
   EXPECT_EQ(contents(path("PRINTER.PRN")), first + second);
 }
 
-TEST_F(PosixPrinterTest, BytesReachTheDeviceAtFlushNotBefore) {
+TEST_F(PosixPrinterTest, AFileTakesEachOfferWholeAtOnce) {
   PosixPrinter p({{"LPT1", path("out")}});
   ASSERT_EQ(p.open("LPT1"), 0);
-  EXPECT_EQ(p.write("label one\r\n"), 0);
-  EXPECT_EQ(contents(path("out")), "");
-  EXPECT_EQ(p.flush(), 0);
-  EXPECT_EQ(contents(path("out")), "label one\r\n");
-  // A buffer's worth goes out on its own.
-  std::string big(PosixPrinter::BufferSize, 'x');
-  EXPECT_EQ(p.write(big), 0);
-  EXPECT_EQ(contents(path("out")).size(), 11 + big.size());
-  EXPECT_EQ(p.write("tail"), 0);
+  std::string big(1'000'000, 'x');
+  std::size_t n = 0;
+  EXPECT_EQ(p.offer(big, n), 0);
+  EXPECT_EQ(n, big.size());
+  EXPECT_EQ(p.delivered(), big.size());
+  EXPECT_EQ(contents(path("out")), big);
+  EXPECT_GE(p.batchSize(), 64u * 1024) << "a file is fed in large batches";
   EXPECT_EQ(p.close(), 0);
-  EXPECT_EQ(contents(path("out")), "label one\r\n" + big + "tail");
 }
 
 TEST_F(PosixPrinterTest, NamesWithoutADeviceLine) {
@@ -97,7 +99,9 @@ TEST_F(PosixPrinterTest, NamesWithoutADeviceLine) {
   EXPECT_NE(r, 25);
   EXPECT_NE(r, 27);
   EXPECT_FALSE(p.isOpen());
-  EXPECT_NE(p.write("x"), 0) << "writing without a device is a failure";
+  std::size_t n = 0;
+  EXPECT_NE(p.offer("x", n), 0) << "writing without a device is a failure";
+  EXPECT_EQ(n, 0u);
 }
 
 struct FaultCase {
@@ -160,20 +164,92 @@ TEST_F(PosixPrinterTest, CommandGetsTheBytesExactlyOnItsInput) {
   EXPECT_EQ(contents(path("piped")), bytes);
 }
 
-TEST_F(PosixPrinterTest, CommandThatEndsWellWithoutReadingEverythingIsAJobDone) {
-  PosixPrinter p({{"LPT1", "|head -c 10 >" + path("head")}});
-  EXPECT_EQ(job(p, "LPT1", std::string(3'000'000, 'y')), 0);
+TEST_F(PosixPrinterTest, CommandThatStopsReadingBeforeTheEndIsAFailureOfItsOwn) {
+  // Whatever its exit status: the rest of the job never reached the printer.
+  for (std::string cmd :
+       {"|head -c 10 >" + path("head"), std::string("|true"), std::string("|exec 0<&-; sleep 1")}) {
+    PosixPrinter p(Devices{{"LPT1", cmd}});
+    int r = job(p, "LPT1", std::string(3'000'000, 'y'));
+    EXPECT_NE(r, 0) << cmd;
+    EXPECT_NE(r, 24) << cmd;
+    EXPECT_NE(r, 25) << cmd;
+    EXPECT_NE(r, 27) << cmd;
+  }
   EXPECT_EQ(contents(path("head")), std::string(10, 'y'));
-  PosixPrinter t(Devices{{"LPT1", "|true"}});
-  EXPECT_EQ(job(t, "LPT1", std::string(3'000'000, 'y')), 0);
 }
 
+// A clock that the waits move on instead of sleeping: a device that takes
+// nothing reaches the stall limit in no real time.
+struct SteppingWaits : DeviceWaits {
+  explicit SteppingWaits(TestClock& c) : clock(c) {}
+  bool waitFor(int fd, short events, std::int64_t untilMs) override {
+    ++waits;
+    pollfd p{fd, events, 0};
+    if (fd >= 0 && ::poll(&p, 1, 0) > 0) return true;
+    clock.advance(std::max<std::int64_t>(1, untilMs - clock.nowMs()));
+    return false;
+  }
+  TestClock& clock;
+  int waits = 0;
+};
+
 TEST_F(PosixPrinterTest, CommandThatNeverReadsOrNeverEndsIsATimeOut) {
-  auto start = std::chrono::steady_clock::now();
-  PosixPrinter p({{"LPT1", "|sleep 30"}}, 200ms);
+  TestClock clock;
+  SteppingWaits waits(clock);
+  PosixPrinter p({{"LPT1", "|sleep 30"}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
+  const std::int64_t start = clock.nowMs();
   EXPECT_EQ(job(p, "LPT1", std::string(3'000'000, 'z')), 24) << "stuck write";
+  EXPECT_EQ(clock.nowMs() - start, 5000);
   EXPECT_EQ(job(p, "LPT1", "small"), 24) << "no end after its input closed";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(clock.nowMs() - start, 10000);
+}
+
+TEST_F(PosixPrinterTest, ACommandStillRunningEndsWithItsWholeGroup) {
+  // The command starts a child of its own that would outlive it.
+  std::string pidFile = path("pid");
+  for (int way = 0; way < 2; ++way) {
+    fs::remove(pidFile);
+    auto p = std::make_unique<PosixPrinter>(
+        Devices{{"LPT1", "|sleep 300 & echo $! >" + pidFile + "; wait"}});
+    ASSERT_EQ(p->open("LPT1"), 0);
+    for (int i = 0; i < 200 && !fs::exists(pidFile); ++i) {
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 10);
+    }
+    pid_t child = std::atoi(contents(pidFile).c_str());
+    ASSERT_GT(child, 0);
+    if (way == 0) {
+      endPrinterCommand();  // what the signal handlers do
+    } else {
+      p.reset();  // the program's own way out
+    }
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      gone = ::kill(child, 0) != 0;
+      if (!gone) {
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 10);
+      }
+    }
+    EXPECT_TRUE(gone) << "way " << way;
+  }
+}
+
+TEST_F(PosixPrinterTest, AFileSizeLimitIsOutOfPaperAndNeverEndsTheProgram) {
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit lim{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    PosixPrinter p({{"LPT1", path("limited")}});
+    int r = job(p, "LPT1", std::string(100'000, 'f'));
+    _exit(r);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 27);
 }
 
 TEST_F(PosixPrinterTest, FifoWithoutReaderIsATimeOutAtOnce) {
@@ -204,7 +280,6 @@ TEST_F(PosixPrinterTest, FifoReaderThatLeavesIsNotAPrinterFaultAndNeverEndsThePr
   ASSERT_EQ(p.open("LPT1"), 0);
   ::close(reader);
   int r = p.write(std::string(10, 'x'));
-  if (r == 0) r = p.flush();
   EXPECT_NE(r, 0);
   EXPECT_NE(r, 24);
   EXPECT_NE(r, 25);
@@ -212,26 +287,30 @@ TEST_F(PosixPrinterTest, FifoReaderThatLeavesIsNotAPrinterFaultAndNeverEndsThePr
   p.close();
 }
 
-// The one test that takes real time: the device time-out is 5 seconds.
-TEST_F(PosixPrinterTest, FifoWhoseReaderStopsReadingTimesOutAfterFiveSeconds) {
+TEST_F(PosixPrinterTest, FifoWhoseReaderStopsReadingTimesOutAfterFiveSecondsOfItsClock) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  PosixPrinter p({{"LPT1", path("fifo")}});
+  TestClock clock;
+  SteppingWaits waits(clock);
+  PosixPrinter p({{"LPT1", path("fifo")}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
   ASSERT_EQ(p.open("LPT1"), 0);
-  std::string chunk(64 * 1024, 'q');
-  ASSERT_EQ(p.write(chunk), 0);
-  ASSERT_EQ(p.flush(), 0);
-  std::string got(chunk.size(), '\0');
-  ASSERT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(got.size()));
-  // The reader takes no more.
-  auto start = std::chrono::steady_clock::now();
-  int r = 0;
-  for (int i = 0; i < 16 && r == 0; ++i) r = p.write(chunk);
-  auto waited = std::chrono::steady_clock::now() - start;
+  // Little is queued ahead of a reader that has not shown itself fast.
+  std::size_t n = 0;
+  ASSERT_EQ(p.offer(std::string(64 * 1024, 'q'), n), 0);
+  EXPECT_GT(n, 0u);
+  EXPECT_LE(n, 4096u);
+  EXPECT_EQ(p.delivered(), 0u);
+  std::string got(n, '\0');
+  ASSERT_EQ(::read(reader, got.data(), got.size()), static_cast<ssize_t>(n));
+  EXPECT_EQ(p.delivered(), n) << "what the reader took";
+  clock.advance(4000);
+  // The reader takes no more: 5 seconds after its last progress, a time-out
+  // (more than any pipe holds, however fast the reader looked).
+  const std::int64_t start = clock.nowMs();
+  int r = p.write(std::string(2 << 20, 'q'));
   EXPECT_EQ(r, 24);
-  EXPECT_GE(waited, 4900ms);
-  EXPECT_LT(waited, 8s);
+  EXPECT_EQ(clock.nowMs() - start, 5000);
   EXPECT_EQ(p.close(), 0) << "the failure was reported once";
   EXPECT_FALSE(p.isOpen());
   ::close(reader);
@@ -257,7 +336,8 @@ TEST_F(PosixPrinterTest, NoDescriptorOutlivesAJobOnAnyPath) {
     job(p, "FIFO", "label\r\n");
     // A job left in the middle: closed by the next open.
     p.open("FILE");
-    p.write("x");
+    std::size_t n = 0;
+    p.offer("x", n);
   }
   p.close();
   for (int i = 0; i < 100; ++i) {

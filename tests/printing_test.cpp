@@ -13,8 +13,6 @@
 namespace quillory {
 namespace {
 
-
-
 HandoverBlock withControlStrings() {
   HandoverBlock b = TestPlatform::defaultBlock();
   b.slots[8] = "<S>";
@@ -54,10 +52,10 @@ TEST(PrintStep, WorkedExamplesTwoCopiesOfTheSmallestLabel) {
     const ProgramProfile& kind;
     std::string bytes;
   };
-  for (const auto& c :
-       {Case{stripaProfile(), "ONE\r\n\r\nONE\r\n\r\n"},
-        Case{stripbProfile(), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n"},
-        Case{stripcProfile(), "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>"}}) {
+  for (const auto& c : {Case{stripaProfile(), "ONE\r\n\r\nONE\r\n\r\n"},
+                        Case{stripbProfile(), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n<B>\r\n"},
+                        Case{stripcProfile(),
+                             "<B><L>ONE\r\n<S> LAST\r\n\r\n<B><L>ONE\r\n<S> LAST\r\n\r\n<B><B>"}}) {
     PrintBench b(c.kind);
     EXPECT_TRUE(b.print("2{Enter}"));
     ASSERT_EQ(b.t.printer.jobs.size(), 1u);
@@ -102,8 +100,8 @@ TEST(PrintStep, CountsBelowOneOpenAndCloseTheDeviceAndSendNoLabel) {
     const ProgramProfile& kind;
     std::string bytes;
   };
-  for (const auto& c :
-       {Case{stripaProfile(), ""}, Case{stripbProfile(), "<B>\r\n"}, Case{stripcProfile(), "<B><B>"}}) {
+  for (const auto& c : {Case{stripaProfile(), ""}, Case{stripbProfile(), "<B>\r\n"},
+                        Case{stripcProfile(), "<B><B>"}}) {
     for (std::string q : {"00", " 0", "A", "-1", "-.9"}) {
       PrintBench b(c.kind);
       EXPECT_TRUE(b.print(q + "{Enter}")) << q;
@@ -142,26 +140,32 @@ class PrintKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(PrintKeys, BetweenLabels) {
   const auto& c = GetParam();
-  PrintBench b(stripbProfile());
-  EXPECT_TRUE(b.print("5{Enter}" + c.keys));
-  const std::string body = "<B>ONE\r\nTWO\r\n", end = "\r\n";
-  std::string expected;
-  for (int i = 0; i < c.fullLabels; ++i) expected += body + end;
-  if (c.cutLabel) expected += body;
-  if (c.jobEnd) expected += "<B>\r\n";
-  ASSERT_EQ(b.t.printer.jobs.size(), 1u);
-  EXPECT_EQ(b.t.printer.jobs[0], expected);
-  EXPECT_FALSE(b.t.printer.isOpen());
-  EXPECT_EQ(b.t.printer.closes, 1);
-  // Esc abandons the job, so that a spooler cancels it.
-  EXPECT_EQ(b.t.printer.abandons, c.cutLabel ? 1 : 0);
-  EXPECT_EQ(b.countSent(screens::PauseBox), c.paused ? 1u : 0u);
-  if (c.paused) {
-    auto at = std::find(b.t.commands.begin(), b.t.commands.end(), screens::PauseBox);
-    EXPECT_EQ(*(at - 1), screens::SaveScreen);
-    EXPECT_EQ(*(at + 1), screens::RestoreScreen);
+  // Labels built one at a time, a few at a time, or the whole job at once:
+  // each label's check is the same.
+  for (std::size_t batch : {std::size_t{1}, std::size_t{40}, std::size_t{64 * 1024}}) {
+    SCOPED_TRACE(batch);
+    PrintBench b(stripbProfile());
+    b.t.printer.batch = batch;
+    EXPECT_TRUE(b.print("5{Enter}" + c.keys));
+    const std::string body = "<B>ONE\r\nTWO\r\n", end = "\r\n";
+    std::string expected;
+    for (int i = 0; i < c.fullLabels; ++i) expected += body + end;
+    if (c.cutLabel) expected += body;
+    if (c.jobEnd) expected += "<B>\r\n";
+    ASSERT_EQ(b.t.printer.jobs.size(), 1u);
+    EXPECT_EQ(b.t.printer.jobs[0], expected);
+    EXPECT_FALSE(b.t.printer.isOpen());
+    EXPECT_EQ(b.t.printer.closes, 1);
+    // Esc abandons the job, so that a spooler cancels it.
+    EXPECT_EQ(b.t.printer.abandons, c.cutLabel ? 1 : 0);
+    EXPECT_EQ(b.countSent(screens::PauseBox), c.paused ? 1u : 0u);
+    if (c.paused) {
+      auto at = std::find(b.t.commands.begin(), b.t.commands.end(), screens::PauseBox);
+      EXPECT_EQ(*(at - 1), screens::SaveScreen);
+      EXPECT_EQ(*(at + 1), screens::RestoreScreen);
+    }
+    EXPECT_EQ(b.t.keyboard.pending(), 0u);
   }
-  EXPECT_EQ(b.t.keyboard.pending(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +180,87 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherKeysAreDiscarded", "x{Enter}{F1}{Del}", 5, false, true, false},
         KeyCase{"TwoKeysInOneLabelAreTakenOnePerLabel", "x{End}", 2, false, true, false}),
     [](const auto& info) { return info.param.name; });
+
+// A slow device: 5 bytes per 10 ms with 8 bytes queued ahead of it, and
+// STRIPB labels of 15 bytes (a body of 13, a label end of 2). A key typed
+// while the device takes label 3 (bytes 30 to 44) is acted on at that label,
+// whether its body has all been handed over (at 40: bytes up to 48 are) or
+// not yet (at 35: up to 43).
+struct SlowCase {
+  std::string name;
+  std::string key;  // typed when the device has taken `at` bytes
+  std::uint64_t at;
+  int fullLabels;
+  bool cutLabel;
+  bool jobEnd;
+  bool paused;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SlowDevice : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowDevice, AKeyTypedWhileItPrintsIsTakenAtTheLabelItIsPrinting) {
+  const auto& c = GetParam();
+  PrintBench b(stripbProfile());
+  b.t.printer.slow(b.t.clock, 5, 10, 8);
+  b.t.printer.whenDelivered(c.at, [&] { b.t.keyboard.type(c.key); });
+  EXPECT_TRUE(b.print("20{Enter}"));
+  const std::string body = "<B>ONE\r\nTWO\r\n", end = "\r\n";
+  std::string expected;
+  for (int i = 0; i < c.fullLabels; ++i) expected += body + end;
+  if (c.cutLabel) expected += body;
+  if (c.jobEnd) expected += "<B>\r\n";
+  ASSERT_EQ(b.t.printer.jobs.size(), 1u);
+  EXPECT_EQ(b.t.printer.jobs[0], expected);
+  EXPECT_EQ(b.t.printer.abandons, c.cutLabel ? 1 : 0);
+  EXPECT_EQ(b.countSent(screens::PauseBox), c.paused ? 1u : 0u);
+  EXPECT_EQ(b.t.keyboard.pending(), 0u);
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice) + b.countSent(screens::FaultNotice), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Job, SlowDevice,
+                         ::testing::Values(SlowCase{"Esc", "{Esc}", 40, 2, true, false, false},
+                                           SlowCase{"EscBeforeTheBodyIsAllHandedOver", "{Esc}", 35,
+                                                    2, true, false, false},
+                                           SlowCase{"End", "{End}", 40, 3, false, true, false},
+                                           SlowCase{"EndBeforeTheBodyIsAllHandedOver", "{End}", 35,
+                                                    3, false, true, false},
+                                           SlowCase{"HomeThenAnyKey", "{Home}x", 40, 20, false,
+                                                    true, true},
+                                           SlowCase{"OtherKey", "x", 40, 20, false, true, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(PrintStep, TheCopyNumberShownBeforeEachWaitIsTheLastLabelTheDeviceTook) {
+  PrintBench b(stripbProfile());
+  b.t.printer.slow(b.t.clock, 5, 10, 8);
+  std::vector<std::string> shown;
+  // Label 3's body ends at byte 43, label 4's at 58.
+  for (std::uint64_t at : {10u, 45u, 50u, 60u})
+    b.t.printer.whenDelivered(at, [&] { shown.push_back(b.text(22, 53, 3)); });
+  EXPECT_TRUE(b.print("5{Enter}"));
+  // Each is what the screen showed during the wait in which the device got there.
+  EXPECT_EQ(shown, (std::vector<std::string>{"   ", " 2 ", " 3 ", " 3 "}));
+  EXPECT_EQ(b.text(22, 53, 3), " 5 ");
+}
+
+TEST(PrintStep, ADeviceThatStopsTakingBytesIsATimeOutAfterFiveSecondsOfTheClock) {
+  PrintBench b(stripbProfile());
+  b.t.printer.slow(b.t.clock, 5, 10, 8);
+  // After 30 bytes (labels 1 and 2) the device takes nothing more.
+  b.t.printer.whenDelivered(30, [&] { b.t.printer.slow(b.t.clock, 0, 100, 8); });
+  const std::int64_t start = b.t.clock.nowMs();
+  EXPECT_FALSE(b.print("20{Enter}"));
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice), 1u);
+  EXPECT_EQ(b.t.clock.pauses, std::vector<std::int64_t>{3000});
+  // The last progress, then the stall limit, then the 3-second notice.
+  EXPECT_GE(b.t.clock.nowMs() - start, 5000 + 3000);
+  EXPECT_LE(b.t.clock.nowMs() - start, 5000 + 3000 + 1000);
+  EXPECT_EQ(b.t.printer.jobs[0].substr(0, 30), "<B>ONE\r\nTWO\r\n\r\n<B>ONE\r\nTWO\r\n\r\n");
+  EXPECT_FALSE(b.t.printer.isOpen());
+}
 
 TEST(PrintStep, EscMidJobThenANewJobOpensWithoutANotice) {
   PrintBench b(stripcProfile());
@@ -223,21 +308,24 @@ TEST_P(PrintFailures, ShowTheirNoticeAndReturnToThePrintScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Job, PrintFailures,
-    ::testing::Values(
-        FailureCase{"TimeOutAtOpen", 24, screens::TimeoutNotice,
-                    [](TestPrinter& p, int n) { p.failNextOpen(n); }, "3{Enter}2{Enter}", 0},
-        FailureCase{"OtherAtOpen", 68, screens::TimeoutNotice,
-                    [](TestPrinter& p, int n) { p.failNextOpen(n); }, "3{Enter}2{Enter}", 0},
-        FailureCase{"OutOfPaperAtTheSecondLabel", 27, screens::FaultNotice,
-                    [](TestPrinter& p, int n) { p.failWrite(3, n); }, "3{Enter}{none}2{Enter}", 1},
-        FailureCase{"FaultAtTheFirstWrite", 25, screens::FaultNotice,
-                    [](TestPrinter& p, int n) { p.failWrite(1, n); }, "3{Enter}2{Enter}", 1},
-        FailureCase{"FaultAtClose", 25, screens::FaultNotice,
-                    [](TestPrinter& p, int n) { p.failNextClose(n); },
-                    "3{Enter}{none}{none}{none}2{Enter}", 1},
-        FailureCase{"OtherAtClose", 57, screens::TimeoutNotice,
-                    [](TestPrinter& p, int n) { p.failNextClose(n); },
-                    "3{Enter}{none}{none}{none}2{Enter}", 1}),
+    ::testing::Values(FailureCase{"TimeOutAtOpen", 24, screens::TimeoutNotice,
+                                  [](TestPrinter& p, int n) { p.failNextOpen(n); },
+                                  "3{Enter}2{Enter}", 0},
+                      FailureCase{"OtherAtOpen", 68, screens::TimeoutNotice,
+                                  [](TestPrinter& p, int n) { p.failNextOpen(n); },
+                                  "3{Enter}2{Enter}", 0},
+                      FailureCase{"OutOfPaperAtTheSecondLabel", 27, screens::FaultNotice,
+                                  [](TestPrinter& p, int n) { p.failAtByte(20, n); },
+                                  "3{Enter}{none}{none}{none}2{Enter}", 1},
+                      FailureCase{"FaultAtTheFirstWrite", 25, screens::FaultNotice,
+                                  [](TestPrinter& p, int n) { p.failAtByte(0, n); },
+                                  "3{Enter}{none}{none}{none}2{Enter}", 1},
+                      FailureCase{"FaultAtClose", 25, screens::FaultNotice,
+                                  [](TestPrinter& p, int n) { p.failNextClose(n); },
+                                  "3{Enter}{none}{none}{none}2{Enter}", 1},
+                      FailureCase{"OtherAtClose", 57, screens::TimeoutNotice,
+                                  [](TestPrinter& p, int n) { p.failNextClose(n); },
+                                  "3{Enter}{none}{none}{none}2{Enter}", 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
@@ -254,7 +342,7 @@ TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
 
 TEST(PrintStep, FailureInTheTestLabelAsksAgain) {
   PrintBench b(stripaProfile());
-  b.t.printer.failWrite(1, 27);
+  b.t.printer.failAtByte(0, 27);
   EXPECT_FALSE(b.print("0{Enter}"));
   EXPECT_EQ(b.countSent(screens::FaultNotice), 1u);
   EXPECT_EQ(b.countSent(screens::PrintScreen), 2u);
@@ -283,8 +371,7 @@ TEST(PrintStep, FromTheReviewOfANewLabelToTheMenuBar) {
   EXPECT_TRUE(r.scriptEnded);
   auto printing = std::find(r.t.commands.begin(), r.t.commands.end(), screens::PrintingPanel);
   ASSERT_NE(printing, r.t.commands.end());
-  EXPECT_NE(std::find(printing, r.t.commands.end(), r.program.screens.menu),
-            r.t.commands.end())
+  EXPECT_NE(std::find(printing, r.t.commands.end(), r.program.screens.menu), r.t.commands.end())
       << "the menu bar follows the job";
 }
 

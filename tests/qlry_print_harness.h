@@ -24,12 +24,14 @@ class ForwardingPrinter : public PrinterDevice {
   ForwardingPrinter(TestPrinter& p, std::function<void(int)> afterWrite)
       : p_(p), afterWrite_(std::move(afterWrite)) {}
   int open(std::string_view name) override { return p_.open(name); }
-  int write(std::string_view bytes) override {
-    int r = p_.write(bytes);
+  int offer(std::string_view bytes, std::size_t& accepted) override {
+    int r = p_.offer(bytes, accepted);
     if (afterWrite_) afterWrite_(p_.writes);
     return r;
   }
-  int flush() override { return p_.flush(); }
+  int wait() override { return p_.wait(); }
+  std::uint64_t delivered() override { return p_.delivered(); }
+  std::size_t batchSize() const override { return p_.batchSize(); }
   int close() override { return p_.close(); }
   int abandon() override { return p_.abandon(); }
   bool isOpen() const override { return p_.isOpen(); }

@@ -1,6 +1,6 @@
-// The printer device on the host: targets, buffered non-blocking writes with
-// a stall limit, command targets and the mapping of host errors to failure
-// numbers.
+// The printer device on the host: the targets (files, FIFOs, character
+// devices, commands), feeding them without blocking with a stall limit on
+// the program's clock, and the mapping of host errors to failure numbers.
 #include "platform/posix/posix_printer.h"
 
 #include <fcntl.h>
@@ -10,11 +10,14 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "platform/failure_numbers.h"
@@ -37,7 +40,8 @@ constexpr int DeviceUnavailable = 68;
 constexpr std::string_view SpoolerPrefix = "cups:";
 // How often a spooler job that is followed to its end is looked at (and
 // the cancel check asked).
-constexpr int SpoolerLookMs = 200;
+constexpr std::int64_t SpoolerLookMs = 200;
+constexpr std::size_t SpoolerBatch = 64 * 1024;
 
 // Character-device majors of the Linux parallel (lp) and USB (usblp)
 // printer drivers, which take LPABORT.
@@ -47,6 +51,7 @@ constexpr unsigned UsbPrinterMajor = 180;
 int failureOfErrno(int err) {
   switch (err) {
     case ENOSPC:
+    case EFBIG:
       return failures::OutOfPaper;
     case EIO:
       return failures::DeviceFault;
@@ -66,13 +71,15 @@ int failureOfErrno(int err) {
   }
 }
 
-// Writing to a FIFO or pipe whose reader has gone must give EPIPE, never
-// end the program. Set for every job, whatever was set meanwhile.
-void ignoreBrokenPipeSignal() {
+// Writing to a FIFO or pipe whose reader has gone must give EPIPE, and
+// writing past a file-size limit EFBIG, never end the program. Set for every
+// job, whatever was set meanwhile.
+void ignoreWriteSignals() {
   struct sigaction sa {};
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGPIPE, &sa, nullptr);
+  sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 void closeFd(int fd) {
@@ -80,43 +87,314 @@ void closeFd(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-}  // namespace
+// The process group of the printer command running, for the signal handlers.
+volatile sig_atomic_t commandGroup = 0;
 
-PosixPrinter::PosixPrinter(std::vector<std::pair<std::string, std::string>> devices,
-                           std::chrono::milliseconds stallLimit)
-    : devices_(std::move(devices)), stallLimit_(stallLimit) {
-  buffer_.reserve(BufferSize);
-}
+// A pipe starts one page large, fed at most this far ahead of its reader.
+constexpr std::size_t PipeStartAhead = 256;
+constexpr int PipeStartSize = 4096;
+constexpr int PipeLargest = 1 << 20;
+// Then what is queued ahead of the reader is about this much of its time,
+// never less than the least.
+constexpr double AheadSeconds = 0.25;
+constexpr std::size_t PipeLeastAhead = 128;
+constexpr double FastReaderSeconds = 0.001;
+// How much of a file or character device is built ahead of one write.
+constexpr std::size_t FileBatch = 128 * 1024;
+constexpr std::size_t DeviceBatch = 4096;
+// The shortest wait after one that brought nothing.
+constexpr std::int64_t IdleWaitMs = 10;
+// How long a command that closed its input is given to end and tell why.
+constexpr int EndAfterPipeMs = 1000;
 
-PosixPrinter::~PosixPrinter() {
-  // A spooler job still open was never finished: nothing of it may print.
-  if (spoolerJob_) {
-    abandon();
-  } else {
-    close();
+class MonotonicClock : public Clock {
+ public:
+  std::int64_t nowMs() override {
+    return std::chrono::duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
-}
+  void pause(std::int64_t ms) override { std::this_thread::sleep_for(milliseconds(ms)); }
+};
 
-int PosixPrinter::open(std::string_view deviceName) {
-  if (open_) close();
-  std::string target;
-  if (auto mapped = deviceTargetOf(devices_, deviceName)) {
-    target = *mapped;
-  } else if (!deviceName.empty() && deviceName.front() == '/') {
-    target = std::string(deviceName);
-  } else {
-    return DeviceUnavailable;
+// Without the terminal: a poll of the target alone, on the real clock.
+class PlainWaits : public DeviceWaits {
+ public:
+  explicit PlainWaits(Clock& clock) : clock_(clock) {}
+  bool waitFor(int fd, short events, std::int64_t untilMs) override {
+    std::int64_t left = std::max<std::int64_t>(0, untilMs - clock_.nowMs());
+    pollfd p{fd, events, 0};
+    return ::poll(&p, fd >= 0 ? 1 : 0, static_cast<int>(std::min<std::int64_t>(left, 60'000))) > 0;
   }
-  if (target.find('\0') != std::string::npos) return DeviceUnavailable;
-  ignoreBrokenPipeSignal();
-  int r = target.starts_with(SpoolerPrefix) ? openSpooler(target.substr(SpoolerPrefix.size()))
-          : !target.empty() && target.front() == '|' ? openCommand(target.substr(1))
-                                                     : openPath(target);
-  if (r == 0) open_ = true;
-  return r;
+
+ private:
+  Clock& clock_;
+};
+
+// A file, FIFO or character device, or the pipe into a command.
+class FdTarget : public PrinterTarget {
+ public:
+  enum class Kind { File, Pipe, Device };
+  FdTarget(int fd, Kind kind) : fd_(fd), kind_(kind) {
+    if (kind_ == Kind::Pipe) {
+      // Little queued ahead of a slow reader; see judgeReader().
+      if (::fcntl(fd_, F_SETPIPE_SZ, PipeStartSize) >= 0) {
+        ahead_ = PipeStartAhead;
+      } else {
+        ahead_ = static_cast<std::size_t>(std::max(::fcntl(fd_, F_GETPIPE_SZ), PipeStartSize));
+      }
+    }
+  }
+  ~FdTarget() override { closeFd(fd_); }
+
+  int offer(std::string_view bytes, std::size_t& accepted) override {
+    accepted = 0;
+    std::size_t want = bytes.size();
+    if (kind_ == Kind::Pipe) {
+      std::uint64_t q = queued();
+      judgeReader(q, want);
+      want = q >= ahead_ ? 0 : std::min<std::size_t>(want, ahead_ - static_cast<std::size_t>(q));
+      if (want == 0) {
+        // Fed far enough ahead; only a reader that has gone is news.
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLERR)) {
+          errno = EPIPE;
+          return failureOfErrno(EPIPE);
+        }
+        return 0;
+      }
+    } else if (kind_ == Kind::Device) {
+      want = std::min(want, DeviceBatch);
+    }
+    for (;;) {
+      ssize_t n = ::write(fd_, bytes.data(), want);
+      if (n >= 0) {
+        accepted = static_cast<std::size_t>(n);
+        if (kind_ == Kind::Pipe && n > 0) fedFull(queued());
+        return 0;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (kind_ == Kind::Pipe) fedFull(queued(), true);
+        return 0;
+      }
+      return failureOfErrno(errno);
+    }
+  }
+  std::pair<int, short> progressFd() const override { return {fd_, POLLOUT}; }
+  std::uint64_t queued() override {
+    int n = 0;
+    if (kind_ != Kind::Pipe || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return static_cast<std::uint64_t>(n);
+  }
+  std::size_t batchSize() const override {
+    return kind_ == Kind::File ? FileBatch : kind_ == Kind::Device ? DeviceBatch : ahead_;
+  }
+  int finish(DeviceWaits&, Clock&, std::int64_t) override { return closeNow(); }
+
+  // The pipe is fed as far ahead as it may be: from here the reader's speed
+  // is measured.
+  void fedFull(std::uint64_t q, bool full = false) {
+    if (full || q >= ahead_) {
+      fullAt_ = steady_clock::now();
+      queuedAtFull_ = q;
+    }
+  }
+
+  // How far ahead of the reader to feed, from how fast it reads. Since the
+  // pipe was last fed full the reader has been busy all along: one that
+  // empties it within a millisecond gets sixteen times the lead; on the
+  // one-page pipe of the start, a slower one gets about AheadSeconds of what
+  // it takes. A reader that keeps the pipe from getting full while more
+  // waits (`wanted` bytes) doubles the lead. The pipe grows with the lead and
+  // never shrinks.
+  void judgeReader(std::uint64_t q, std::size_t wanted) {
+    int size = ::fcntl(fd_, F_GETPIPE_SZ);
+    if (size <= 0) return;
+    std::size_t lead;
+    if (fullAt_) {
+      if (q >= queuedAtFull_) return;
+      const double took =
+          std::max(std::chrono::duration<double>(steady_clock::now() - *fullAt_).count(), 1e-6);
+      const double perSecond = static_cast<double>(queuedAtFull_ - q) / took;
+      fullAt_.reset();
+      if (took <= FastReaderSeconds) {
+        lead = std::min<std::size_t>(ahead_ * 16, PipeLargest);
+      } else if (size <= PipeStartSize) {
+        lead = static_cast<std::size_t>(std::clamp(perSecond * AheadSeconds,
+                                                   static_cast<double>(PipeLeastAhead),
+                                                   static_cast<double>(PipeStartSize)));
+      } else {
+        return;
+      }
+    } else if (q + wanted > ahead_ && q < ahead_ / 2) {
+      lead = std::min<std::size_t>(ahead_ * 2, PipeLargest);
+    } else {
+      return;
+    }
+    if (lead > static_cast<std::size_t>(size) && size < PipeLargest) {
+      int want = size;
+      while (want < PipeLargest && static_cast<std::size_t>(want) < lead) want *= 2;
+      int grown = ::fcntl(fd_, F_SETPIPE_SZ, want);
+      if (grown > 0) size = grown;
+    }
+    ahead_ = std::min(lead, static_cast<std::size_t>(size));
+  }
+  void cancel() override { closeNow(); }
+
+ protected:
+  int closeNow() {
+    if (fd_ < 0) return 0;
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && errno != EINTR) return failureOfErrno(errno);
+    return 0;
+  }
+
+  int fd_;
+  Kind kind_;
+  std::size_t ahead_ = 0;
+  std::optional<steady_clock::time_point> fullAt_;  // when the pipe was last fed full
+  std::uint64_t queuedAtFull_ = 0;                  // and what it held then
+};
+
+// The pipe into a command, and the command: it is judged by its exit status
+// once its input is closed; a command that stops reading first fails the
+// job (EPIPE) whatever its status.
+class CommandTarget : public FdTarget {
+ public:
+  CommandTarget(int fd, pid_t pid) : FdTarget(fd, Kind::Pipe), pid_(pid) {
+    commandGroup = pid;
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  }
+  ~CommandTarget() override { cancel(); }
+
+  int offer(std::string_view bytes, std::size_t& accepted) override {
+    int r = FdTarget::offer(bytes, accepted);
+    if (r != failures::DeviceIoError || errno != EPIPE) return r;
+    // The command stopped reading: a command that failed is a device fault;
+    // one that went on, or ended well, still lost the rest of the job.
+    if (pidfd_ >= 0) {
+      pollfd p{pidfd_, POLLIN, 0};
+      ::poll(&p, 1, EndAfterPipeMs);
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped();
+      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return failures::DeviceFault;
+    }
+    return failures::DeviceIoError;
+  }
+
+  int finish(DeviceWaits& waits, Clock& clock, std::int64_t stallMs) override {
+    // A command that has already ended with bytes of the job still unread
+    // did not take the whole job.
+    if (pidfd_ >= 0 && queued() > 0) {
+      pollfd p{pidfd_, POLLIN, 0};
+      if (::poll(&p, 1, 0) > 0) {
+        cancel();
+        return failures::DeviceIoError;
+      }
+    }
+    if (int r = closeNow()) {
+      cancel();
+      return r;
+    }
+    const std::int64_t deadline = clock.nowMs() + stallMs;
+    int status = 0;
+    for (;;) {
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        reaped();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : failures::DeviceFault;
+      }
+      if (r < 0 && errno != EINTR) {
+        reaped();
+        return failures::DeviceIoError;
+      }
+      if (clock.nowMs() >= deadline) {
+        cancel();
+        return failures::DeviceTimeout;
+      }
+      // The command's end, the keyboard and the screen in one wait; without
+      // a process descriptor, a look now and then.
+      if (pidfd_ >= 0) {
+        waits.waitFor(pidfd_, POLLIN, deadline);
+      } else {
+        waits.waitFor(-1, 0, std::min(deadline, clock.nowMs() + 20));
+      }
+    }
+  }
+  void cancel() override {
+    closeNow();
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    reaped();
+  }
+
+ private:
+  void reaped() {
+    // The group may outlive its leader (a command in the background).
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    pid_ = -1;
+    commandGroup = 0;
+    closeFd(std::exchange(pidfd_, -1));
+  }
+
+  pid_t pid_;
+  int pidfd_ = -1;
+};
+
+// A raw job at the print spooler: the bytes streamed into its document;
+// at the end followed until it has printed, the keyboard watched meanwhile.
+class SpoolerTarget : public PrinterTarget {
+ public:
+  SpoolerTarget(std::unique_ptr<cups::CupsJob> job, const std::function<bool()>& cancelCheck)
+      : job_(std::move(job)), cancelCheck_(cancelCheck) {}
+
+  int offer(std::string_view bytes, std::size_t& accepted) override {
+    accepted = 0;
+    if (int r = job_->write(bytes)) return r;
+    accepted = bytes.size();
+    return 0;
+  }
+  std::pair<int, short> progressFd() const override { return {-1, 0}; }
+  std::int64_t lookAgainMs() const override { return SpoolerLookMs; }
+  std::uint64_t queued() override { return 0; }
+  std::size_t batchSize() const override { return SpoolerBatch; }
+  int finish(DeviceWaits& waits, Clock& clock, std::int64_t) override {
+    if (int r = job_->finish()) return r;
+    for (;;) {
+      int r = job_->poll(0);
+      if (r != cups::CupsJob::StillPrinting) return r;
+      // Esc still cancels the job while it waits to print.
+      if (cancelCheck_ && cancelCheck_()) {
+        job_->cancel();
+        return 0;
+      }
+      waits.waitFor(-1, 0, clock.nowMs() + SpoolerLookMs);
+    }
+  }
+  // Nothing of a job the user stopped prints.
+  int abandon(DeviceWaits&, Clock&, std::int64_t) override {
+    job_->cancel();
+    return 0;
+  }
+  void cancel() override { job_->cancel(); }
+
+ private:
+  std::unique_ptr<cups::CupsJob> job_;
+  const std::function<bool()>& cancelCheck_;
+};
+
+int openSpooler(std::string_view queue, Clock& clock, std::chrono::milliseconds stallLimit,
+                const std::function<bool()>& cancelCheck, std::unique_ptr<PrinterTarget>& target) {
+  auto job = std::make_unique<cups::CupsJob>(&clock, stallLimit);
+  if (int r = job->open(queue)) return r;
+  target = std::make_unique<SpoolerTarget>(std::move(job), cancelCheck);
+  return 0;
 }
 
-int PosixPrinter::openPath(const std::string& path) {
+int openPath(const std::string& path, std::unique_ptr<PrinterTarget>& target) {
   // A path that exists and is not a regular file (a device, a FIFO) is
   // written as it is; a regular file, or none yet, is appended to.
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -132,17 +410,21 @@ int PosixPrinter::openPath(const std::string& path) {
   do fd = ::open(path.c_str(), flags, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return failureOfErrno(errno);
+  FdTarget::Kind kind = FdTarget::Kind::File;
   if (::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
+    kind = FdTarget::Kind::Device;
     unsigned m = major(st.st_rdev);
     // Without abort-on-error the printer drivers retry for ever on paper
     // out or off-line instead of reporting it.
     if (m == ParallelPrinterMajor || m == UsbPrinterMajor) ::ioctl(fd, LPABORT, 1);
+  } else if (S_ISFIFO(st.st_mode)) {
+    kind = FdTarget::Kind::Pipe;
   }
-  fd_ = fd;
+  target = std::make_unique<FdTarget>(fd, kind);
   return 0;
 }
 
-int PosixPrinter::openCommand(const std::string& command) {
+int openCommand(const std::string& command, std::unique_ptr<PrinterTarget>& target) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failureOfErrno(errno);
 
@@ -152,16 +434,17 @@ int PosixPrinter::openCommand(const std::string& command) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
-  // The command gets the usual SIGPIPE back, and a process group of its own
-  // so that a command that never ends can be stopped with everything it started.
+  // The command gets the usual SIGPIPE and SIGXFSZ back, and a process group
+  // of its own so that it can be ended with everything it started.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, pipeSignal;
+  sigset_t none, defaults;
   sigemptyset(&none);
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipeSignal);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
@@ -178,161 +461,135 @@ int PosixPrinter::openCommand(const std::string& command) {
     return failures::DeviceIoError;
   }
   ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  fd_ = fds[1];
-  child_ = pid;
+  target = std::make_unique<CommandTarget>(fds[1], pid);
   return 0;
 }
 
-int PosixPrinter::write(std::string_view bytes) {
-  if (!open_) return failures::DeviceIoError;
-  if (failure_ != 0) return failure_;
-  if (spoolerJob_) {
-    int r = spoolerJob_->write(bytes);
-    return r != 0 ? fail(r) : 0;
-  }
-  if (dropping_) return 0;
-  buffer_.append(bytes);
-  return buffer_.size() >= BufferSize ? push() : 0;
+}  // namespace
+
+void endPrinterCommand() noexcept {
+  pid_t group = commandGroup;
+  if (group > 0) ::kill(-group, SIGKILL);
 }
 
-int PosixPrinter::flush() {
-  if (!open_) return 0;
-  if (failure_ != 0) return failure_;
-  // The spooler has every byte written so far.
-  if (spoolerJob_ || dropping_) return 0;
-  return push();
+PosixPrinter::PosixPrinter(std::vector<std::pair<std::string, std::string>> devices,
+                           std::chrono::milliseconds stallLimit, Clock* clock, DeviceWaits* waits)
+    : devices_(std::move(devices)), stallLimit_(stallLimit), clock_(clock), waits_(waits) {
+  if (!clock_) {
+    ownClock_ = std::make_unique<MonotonicClock>();
+    clock_ = ownClock_.get();
+  }
+  if (!waits_) {
+    ownWaits_ = std::make_unique<PlainWaits>(*clock_);
+    waits_ = ownWaits_.get();
+  }
 }
 
-// Hands the whole buffer to the device. A device that takes nothing for the
-// stall limit is a time-out.
-int PosixPrinter::push() {
-  std::size_t done = 0;
-  auto lastProgress = steady_clock::now();
-  bool saidReady = false;  // the last poll said writable
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      lastProgress = steady_clock::now();
-      saidReady = false;
-      continue;
-    }
-    int err = n < 0 ? errno : EAGAIN;
-    if (err == EINTR) continue;
-    if (err == EAGAIN || err == EWOULDBLOCK) {
-      auto left = stallLimit_ -
-                  std::chrono::duration_cast<milliseconds>(steady_clock::now() - lastProgress);
-      if (left <= milliseconds(0)) return fail(failures::DeviceTimeout);
-      // Some drivers say writable and then take nothing; do not spin on them.
-      if (saidReady) std::this_thread::sleep_for(milliseconds(10));
-      pollfd p{fd_, POLLOUT, 0};
-      saidReady = ::poll(&p, 1, static_cast<int>(left.count())) > 0;
-      continue;
-    }
-    if (err == EPIPE && child_ > 0) return brokenPipe();
-    return fail(failureOfErrno(err));
+PosixPrinter::~PosixPrinter() {
+  // The program is going: a command still running ends with its group.
+  if (target_) target_->cancel();
+}
+
+int PosixPrinter::open(std::string_view deviceName) {
+  if (isOpen()) close();
+  std::string target;
+  if (auto mapped = deviceTargetOf(devices_, deviceName)) {
+    target = *mapped;
+  } else if (!deviceName.empty() && deviceName.front() == '/') {
+    target = std::string(deviceName);
+  } else {
+    return DeviceUnavailable;
   }
-  buffer_.clear();
+  if (target.find('\0') != std::string::npos) return DeviceUnavailable;
+  ignoreWriteSignals();
+  failure_ = 0;
+  accepted_ = lastDelivered_ = 0;
+  saidReady_ = false;
+  lastProgressMs_ = clock_->nowMs();
+  if (target.starts_with(SpoolerPrefix))
+    return openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, stallLimit_,
+                       cancelCheck_, target_);
+  return !target.empty() && target.front() == '|' ? openCommand(target.substr(1), target_)
+                                                  : openPath(target, target_);
+}
+
+int PosixPrinter::offer(std::string_view bytes, std::size_t& accepted) {
+  accepted = 0;
+  if (!target_) return failures::DeviceIoError;
+  if (failure_ != 0) return failure_;
+  if (int r = target_->offer(bytes, accepted)) return fail(r);
+  if (accepted > 0) {
+    accepted_ += accepted;
+    lastProgressMs_ = clock_->nowMs();
+    saidReady_ = false;
+  }
   return 0;
 }
 
-// The command closed its input: the rest of the job is dropped and the
-// command's exit status tells how the job went.
-int PosixPrinter::brokenPipe() {
-  dropping_ = true;
-  buffer_.clear();
-  int r = endCommand(false);
-  return r != 0 ? fail(r) : 0;
+int PosixPrinter::wait() {
+  if (!target_) return failures::DeviceIoError;
+  if (failure_ != 0) return failure_;
+  // Progress is what the device took since the last look, as well as what
+  // it accepted.
+  delivered();
+  const std::int64_t start = clock_->nowMs();
+  const std::int64_t deadline = lastProgressMs_ + stallLimit_.count();
+  if (start >= deadline) return fail(failures::DeviceTimeout);
+  auto [fd, events] = target_->progressFd();
+  std::int64_t until = deadline;
+  if (std::int64_t again = target_->lookAgainMs(); again > 0)
+    until = std::min(until, start + again);
+  // Some drivers say writable and then take nothing: after such a wait, a
+  // short one by the clock, so as not to spin on them.
+  if (saidReady_) {
+    saidReady_ = false;
+    waits_->waitFor(-1, 0, std::min(until, start + IdleWaitMs));
+    return 0;
+  }
+  saidReady_ = waits_->waitFor(fd, events, until);
+  return 0;
 }
 
-// Closes the command's input and waits for it to end, at most the stall
-// limit (or not at all with `kill`); a command that does not end is stopped.
-int PosixPrinter::endCommand(bool kill) {
-  closeFd(fd_);
-  fd_ = -1;
-  if (child_ <= 0) return 0;
-  pid_t pid = child_;
-  child_ = -1;
-  int status = 0;
-  auto deadline = steady_clock::now() + stallLimit_;
-  auto nap = milliseconds(1);
-  pid_t r = 0;
-  while (!kill) {
-    r = ::waitpid(pid, &status, WNOHANG);
-    if (r != 0 && !(r < 0 && errno == EINTR)) break;
-    if (steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(nap);
-    nap = std::min(nap * 2, milliseconds(20));
+std::uint64_t PosixPrinter::delivered() {
+  if (!target_) return accepted_;
+  std::uint64_t q = target_->queued();
+  std::uint64_t d = accepted_ - std::min(q, accepted_);
+  if (d > lastDelivered_) {
+    lastDelivered_ = d;
+    lastProgressMs_ = clock_->nowMs();
   }
-  if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : failures::DeviceFault;
-  if (r < 0) return failures::DeviceIoError;
-  ::kill(-pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return failures::DeviceTimeout;
+  return d;
+}
+
+std::size_t PosixPrinter::batchSize() const {
+  return target_ ? target_->batchSize() : 0;
 }
 
 int PosixPrinter::fail(int number) {
   if (failure_ == 0) failure_ = number;
-  buffer_.clear();
   return number;
 }
 
 int PosixPrinter::close() {
-  if (!open_) return 0;
-  // A failure already reported ends the job without a second report.
-  bool failedBefore = failure_ != 0;
-  if (spoolerJob_) return closeSpooler(failedBefore);
-  int r = 0;
-  if (!failedBefore && !dropping_) r = push();
-  if (fd_ >= 0) {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR && r == 0) r = failureOfErrno(errno);
-  }
-  if (child_ > 0) {
-    int c = endCommand(failedBefore || r != 0);
-    if (r == 0 && !failedBefore) r = c;
-  }
-  open_ = false;
-  dropping_ = false;
-  failure_ = 0;
-  buffer_.clear();
-  return failedBefore ? 0 : r;
+  return end(false);
 }
 
 int PosixPrinter::abandon() {
-  if (open_ && spoolerJob_) return closeSpooler(true);
-  return close();
+  return end(true);
 }
 
-int PosixPrinter::openSpooler(std::string_view queue) {
-  auto job = std::make_unique<cups::CupsJob>(nullptr, stallLimit_);
-  if (int r = job->open(queue)) return r;
-  spoolerJob_ = std::move(job);
-  return 0;
-}
-
-// Ends the spooler job: cancelled there (after a failure, or Esc), or
-// finished and followed until it has printed. The cancel check is asked
-// between looks, so Esc still cancels while the job waits to print.
-int PosixPrinter::closeSpooler(bool cancel) {
-  std::unique_ptr<cups::CupsJob> job = std::move(spoolerJob_);
-  open_ = false;
-  failure_ = 0;
-  if (cancel) {
-    job->cancel();
+int PosixPrinter::end(bool abandoned) {
+  if (!target_) return 0;
+  std::unique_ptr<PrinterTarget> target = std::move(target_);
+  // A failure already reported ends the job without a second report.
+  if (failure_ != 0) {
+    target->cancel();
+    failure_ = 0;
     return 0;
   }
-  if (int r = job->finish()) return r;
-  for (;;) {
-    int r = job->poll(SpoolerLookMs);
-    if (r != cups::CupsJob::StillPrinting) return r;
-    if (cancelCheck_ && cancelCheck_()) {
-      job->cancel();
-      return 0;
-    }
-  }
+  const std::int64_t stall = stallLimit_.count();
+  return abandoned ? target->abandon(*waits_, *clock_, stall)
+                   : target->finish(*waits_, *clock_, stall);
 }
 
 }  // namespace quillory

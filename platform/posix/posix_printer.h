@@ -6,17 +6,31 @@
 //   a character device or FIFO   written, opened without blocking; a Linux
 //                                printer device is set to abort on errors
 //   a regular file, or none yet  appended (print to file keeps every job)
-//   |COMMAND                     run with /bin/sh -c, the bytes on its standard
-//                                input; its output goes to /dev/null so that
-//                                it never draws on the screen
+//   |COMMAND                     run with /bin/sh -c in a process group of
+//                                its own, the bytes on its standard input;
+//                                its output goes to /dev/null so that it
+//                                never draws on the screen
 //   cups:QUEUE, cups:            a raw job on the print spooler's queue QUEUE
 //                                or its default destination, followed until
 //                                it has printed (cups_job.h: its failure
 //                                numbers); Esc cancels it there
 // A name without a device line is used as a host path if it is absolute.
+// Each kind of target is a PrinterTarget; another kind plugs in by giving
+// one from open().
+//
+// Feeding: offer() writes what the target takes without blocking; wait()
+// sleeps in one poll on the target and the keyboard together (through the
+// terminal's DeviceWaits), so keys are taken in while a slow printer
+// drains, and gives 24 when the target has taken nothing for the stall
+// limit, measured on the program's clock. For a FIFO or a command, what is
+// queued ahead of the reader is kept to about a quarter of a second of its
+// reading (the pipe starts one page large, fed 256 bytes ahead) and grows
+// only while the reader keeps up, so a fast reader gets large writes and
+// Esc on a slow printer stops close to the label it is printing.
 //
 // Failure numbers:
-//   27  ENOSPC (out of paper; /dev/full gives it too)
+//   27  ENOSPC (out of paper; /dev/full gives it too), EFBIG (a file-size
+//       limit when printing to a file)
 //   25  EIO, or a command that exits non-zero or is killed by a signal
 //   24  ENXIO (no reader behind a FIFO, no device behind the name), or no
 //       progress for the stall limit (5 seconds) on a write; also a command
@@ -24,30 +38,59 @@
 //   76  the target's directory does not exist (ENOENT, ENOTDIR)
 //   70  no permission (EACCES, EPERM, EROFS)
 //   68  a relative name without a device line, or ENODEV
-//   57  anything else (EPIPE on a FIFO whose reader left, EISDIR, ...)
-//
-// A command target is judged by its exit status alone: when it stops
-// reading (a broken pipe), the rest of the job is dropped and its exit
-// status decides, so "|false" is always 25 and a command that exits 0
-// without reading everything (for instance "|head -c 100 >file") counts as
-// a job done.
+//   57  anything else: EPIPE (a FIFO whose reader left, or a command that
+//       stopped reading before the whole job was written, whatever its exit
+//       status), EISDIR, ...
 #pragma once
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/printer_device.h"
 
 namespace quillory {
 
-namespace cups {
-class CupsJob;
-}
+// The waits of the printer face: sleeps until `fd` shows `events` (poll
+// events; fd -1 for none), a key is typed or an unfinished one is due, or
+// the clock reaches `untilMs`; true when `fd` showed them. The terminal
+// session gives this, so that its screen is shown first and the keyboard
+// read meanwhile.
+class DeviceWaits {
+ public:
+  virtual ~DeviceWaits() = default;
+  virtual bool waitFor(int fd, short events, std::int64_t untilMs) = 0;
+};
+
+// One kind of printer target, open for one job. Answers are failure numbers.
+class PrinterTarget {
+ public:
+  virtual ~PrinterTarget() = default;
+  // Takes what it can of `bytes` now, without blocking.
+  virtual int offer(std::string_view bytes, std::size_t& accepted) = 0;
+  // What to wait on for progress: a descriptor and poll events (-1: none).
+  virtual std::pair<int, short> progressFd() const = 0;
+  // For a target without such a descriptor: how soon to look again (ms).
+  virtual std::int64_t lookAgainMs() const { return 0; }
+  // Bytes accepted and not yet taken by the device (0 when unknown).
+  virtual std::uint64_t queued() = 0;
+  virtual std::size_t batchSize() const = 0;
+  // Ends the job normally, everything accepted handed over.
+  virtual int finish(DeviceWaits& waits, Clock& clock, std::int64_t stallMs) = 0;
+  // Ends the job the user stopped (Esc); as finish() unless the target can
+  // take back what it holds.
+  virtual int abandon(DeviceWaits& waits, Clock& clock, std::int64_t stallMs) {
+    return finish(waits, clock, stallMs);
+  }
+  // Ends the job at once (after a failure).
+  virtual void cancel() = 0;
+};
 
 class PosixPrinter : public PrinterDevice {
  public:
@@ -56,48 +99,50 @@ class PosixPrinter : public PrinterDevice {
   // `devices`: device name -> target, as the hand-over file gives them.
   // `stallLimit`: how long a write may make no progress before it is a
   // time-out; likewise how long a command may take to end after its input
-  // was closed.
+  // was closed. `clock` and `waits` (the terminal session) may be left out:
+  // a monotonic clock and a plain poll of the target stand in.
   explicit PosixPrinter(std::vector<std::pair<std::string, std::string>> devices,
-                        std::chrono::milliseconds stallLimit = DefaultStallLimit);
+                        std::chrono::milliseconds stallLimit = DefaultStallLimit,
+                        Clock* clock = nullptr, DeviceWaits* waits = nullptr);
   ~PosixPrinter() override;
   PosixPrinter(const PosixPrinter&) = delete;
   PosixPrinter& operator=(const PosixPrinter&) = delete;
 
   int open(std::string_view deviceName) override;
-  int write(std::string_view bytes) override;
-  int flush() override;
+  int offer(std::string_view bytes, std::size_t& accepted) override;
+  int wait() override;
+  std::uint64_t delivered() override;
+  std::size_t batchSize() const override;
   int close() override;
   int abandon() override;
-  bool isOpen() const override { return open_; }
+  bool isOpen() const override { return target_ != nullptr; }
 
   // Asked between looks at a spooler job that is followed to its end; true
   // (the user pressed Esc) cancels the job at the spooler.
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
-  // Bytes held back before they are handed to the device on their own.
-  static constexpr std::size_t BufferSize = 64 * 1024;
-
  private:
-  int openPath(const std::string& path);
-  int openCommand(const std::string& command);
-  int push();
-  int brokenPipe();
-  int endCommand(bool kill);
   int fail(int number);
-  // The print spooler target: a thin layer over CupsJob.
-  int openSpooler(std::string_view queue);
-  int closeSpooler(bool cancel);
+  int end(bool abandoned);
 
   std::vector<std::pair<std::string, std::string>> devices_;
   std::chrono::milliseconds stallLimit_;
-  bool open_ = false;
-  int fd_ = -1;
-  pid_t child_ = -1;
-  bool dropping_ = false;  // the command stopped reading: what follows is dropped
-  int failure_ = 0;        // the first failure of this job
-  std::string buffer_;
-  std::unique_ptr<cups::CupsJob> spoolerJob_;
+  std::unique_ptr<Clock> ownClock_;
+  std::unique_ptr<DeviceWaits> ownWaits_;
+  Clock* clock_;
+  DeviceWaits* waits_;
+  std::unique_ptr<PrinterTarget> target_;
+  int failure_ = 0;  // the first failure of this job
+  std::uint64_t accepted_ = 0;
+  std::uint64_t lastDelivered_ = 0;
+  std::int64_t lastProgressMs_ = 0;
+  bool saidReady_ = false;  // the last wait ended with the device ready
   std::function<bool()> cancelCheck_;
 };
+
+// Ends the process group of a printer command still running. Safe in a
+// signal handler: the handlers of ending signals call it, as does the
+// program's way out.
+void endPrinterCommand() noexcept;
 
 }  // namespace quillory

@@ -161,16 +161,18 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
 
   return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
     PosixLabelStore store(file.mounts);
-    PosixPrinter printer(file.devices);
+    PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal, &terminal);
     // Esc still cancels a spooler job while it is followed until it has printed.
     printer.setCancelCheck([&terminal] {
-      std::optional<Key> k = terminal.takeKey();
+      std::optional<Key> k = terminal.takeReadKey();
       return k && k->is(keys::Esc);
     });
     // The leaving box stays on the terminal's normal screen while the menu
-    // program starts.
-    ExecMenuLauncher launcher(menuCommand(file, handoverPath),
-                              [&terminal] { terminal.restoreLeavingScreen(); });
+    // program starts; no printer command outlives the program.
+    ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] {
+      endPrinterCommand();
+      terminal.restoreLeavingScreen();
+    });
     Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
     int status = body(platform, file.block);
     // Without a hand-over the program has shown its refusal notice, which

@@ -132,6 +132,26 @@ std::optional<Key> TerminalSession::takeKey() {
   return decoder_.take();
 }
 
+void TerminalSession::readTyped() {
+  start();
+  readInput(0);
+}
+
+std::optional<Key> TerminalSession::takeReadKey() {
+  // A lone Esc whose time-out has run out is Esc now, without a later byte.
+  decoder_.expire(nowMs());
+  return decoder_.take();
+}
+
+bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
+  start();
+  refresh();
+  int wait = static_cast<int>(std::clamp<std::int64_t>(untilMs - nowMs(), 0, 60'000));
+  int decoderWait = decoderWaitMs();
+  if (decoderWait >= 0 && decoderWait < wait) wait = decoderWait;
+  return readInput(wait, pollfd{fd, events, 0});
+}
+
 Key TerminalSession::waitKey() {
   start();
   for (;;) {
@@ -179,14 +199,14 @@ int TerminalSession::decoderWaitMs() {
   return static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMs(), 0, 60'000));
 }
 
-void TerminalSession::readInput(int timeoutMs) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::resizeFd(), POLLIN, 0}};
-  int ready = ::poll(fds, 2, timeoutMs);
+bool TerminalSession::readInput(int timeoutMs, pollfd also) {
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::resizeFd(), POLLIN, 0}, also};
+  int ready = ::poll(fds, also.fd >= 0 ? 3 : 2, timeoutMs);
   if (ready < 0) {
     if (errno != EINTR)
       throw FatalError(std::string("cannot wait for the keyboard: ") + std::strerror(errno));
     takeResize();
-    return;
+    return false;
   }
   if (fds[1].revents & POLLIN) takeResize();
   const std::int64_t now = nowMs();
@@ -201,6 +221,7 @@ void TerminalSession::readInput(int timeoutMs) {
       throw FatalError("the terminal has gone away (no more keyboard input)");
     }
   }
+  return also.fd >= 0 && fds[2].revents != 0;
 }
 
 void TerminalSession::takeResize() {

@@ -6,6 +6,7 @@
 // decoded into keys that wait in order until they are taken. Waits sleep in
 // poll(): an idle program uses no processor time.
 #pragma once
+#include <poll.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/posix/posix_printer.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_display.h"
@@ -23,7 +25,7 @@
 
 namespace quillory {
 
-class TerminalSession : public Keyboard, public Clock, public Tone {
+class TerminalSession : public Keyboard, public Clock, public Tone, public DeviceWaits {
  public:
   explicit TerminalSession(ScreenModel& screen);
   ~TerminalSession() override;
@@ -32,6 +34,12 @@ class TerminalSession : public Keyboard, public Clock, public Tone {
 
   std::optional<Key> takeKey() override;
   Key waitKey() override;
+  void readTyped() override;
+  std::optional<Key> takeReadKey() override;
+  // The printer's waits: the screen shown, then one poll on `fd`, the
+  // keyboard and window changes, ending by `untilMs` or when an unfinished
+  // key (a lone Esc) is due.
+  bool waitFor(int fd, short events, std::int64_t untilMs) override;
   std::int64_t nowMs() override;
   void pause(std::int64_t ms) override;
   void sound(int hertz, int ticks) override;
@@ -48,8 +56,9 @@ class TerminalSession : public Keyboard, public Clock, public Tone {
   void refresh();
   void refreshNowAndThen();
   // Waits up to `timeoutMs` (-1: no limit) for typed bytes or a window
-  // change and takes them in.
-  void readInput(int timeoutMs);
+  // change, or for `also` (a descriptor and poll events) to be ready, and
+  // takes in what was typed; true when `also` was ready.
+  bool readInput(int timeoutMs, pollfd also = {-1, 0, 0});
   int decoderWaitMs();
   void takeResize();
   void takeWindowSize();

@@ -12,6 +12,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/posix/posix_label_store.h"
+#include "platform/posix/posix_printer.h"
 
 namespace quillory::terminal_signals {
 namespace {
@@ -40,6 +41,7 @@ void removeUnfinishedFiles() {
 
 void onEndingSignal(int sig) {
   removeUnfinishedFiles();
+  endPrinterCommand();  // a printer command still running, with its group
   if (armed) {
     armed = 0;
     tcsetattr(terminalFd, TCSANOW, &normalModes);

@@ -50,12 +50,20 @@ class TestTone : public Tone {
 };
 
 // Captures what is printed. Failures are injected per operation: the next
-// open, the n-th write from now, or the next close answers with a number.
+// open, the job's byte at an offset, or the next close answers with a
+// number. A device may be made slow on the test clock: it takes a number of
+// bytes per step of the clock with a bounded queue ahead of it, or nothing
+// at all (stalled); things can be made to happen (keys typed) when it has
+// taken so many bytes of a job.
 class TestPrinter : public PrinterDevice {
  public:
+  static constexpr std::int64_t StallLimitMs = 5000;
+
   int open(std::string_view deviceName) override;
-  int write(std::string_view bytes) override;
-  int flush() override { return 0; }
+  int offer(std::string_view bytes, std::size_t& accepted) override;
+  int wait() override;
+  std::uint64_t delivered() override { return delivered_; }
+  std::size_t batchSize() const override { return batch; }
   int close() override;
   // Esc: counted, then closed as a device is.
   int abandon() override {
@@ -65,21 +73,50 @@ class TestPrinter : public PrinterDevice {
   bool isOpen() const override { return open_; }
 
   void failNextOpen(int number) { openFailures_.push_back(number); }
+  // The device takes the job's bytes before `offset`; the offer that gets to
+  // it answers `number`.
+  void failAtByte(std::uint64_t offset, int number) { failAt_ = offset, failure_ = number; }
+  // The n-th offer from now answers `number` (a write to a device that keeps
+  // up is one offer).
   void failWrite(int nth, int number) { writeFailureAt_ = nth, writeFailure_ = number; }
   void failNextClose(int number) { closeFailures_.push_back(number); }
+  // Each wait lasts `msPerStep` on `clock`, in which the device takes up to
+  // `bytesPerStep` (0: stalled) of at most `queue` bytes queued ahead of it.
+  void slow(TestClock& clock, std::size_t bytesPerStep, std::int64_t msPerStep, std::size_t queue);
+  // Runs `then` once the device has taken `offset` bytes of a job.
+  void whenDelivered(std::uint64_t offset, std::function<void()> then) {
+    events_.push_back({offset, std::move(then)});
+  }
 
-  std::string bytes;                // everything written, all jobs
-  std::vector<std::string> jobs;    // bytes of each open..close
-  std::vector<std::string> opened;  // device names opened
+  std::string bytes;                           // everything accepted, all jobs
+  std::vector<std::string> jobs;               // bytes of each open..close
+  std::vector<std::string> opened;             // device names opened
+  std::vector<std::uint64_t> deliveredAtWait;  // what the device had taken at each wait
+  std::size_t batch = 64 * 1024;
   int opens = 0;
   int closes = 0;
   int abandons = 0;  // closes by Esc
-  int writes = 0;
+  int writes = 0;    // offers
 
  private:
+  void deliver(std::uint64_t upTo);
+
   bool open_ = false;
   std::deque<int> openFailures_, closeFailures_;
+  std::uint64_t failAt_ = UINT64_MAX;
+  int failure_ = 0;
   int writeFailureAt_ = 0, writeFailure_ = 0;
+  TestClock* clock_ = nullptr;
+  std::size_t bytesPerStep_ = 0;
+  std::int64_t msPerStep_ = 0;
+  std::size_t queue_ = SIZE_MAX;
+  std::uint64_t accepted_ = 0, delivered_ = 0;
+  std::int64_t lastProgressMs_ = 0;
+  struct Event {
+    std::uint64_t offset;
+    std::function<void()> then;
+  };
+  std::vector<Event> events_;
 };
 
 class TestMenuLauncher : public MenuLauncher {

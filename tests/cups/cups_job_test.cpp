@@ -280,13 +280,12 @@ class Spooler : public ::testing::Test {
         {{"LPT1", target.empty() ? "cups:" + queue_ : target}, {"FILE", fileTarget_.string()}});
   }
 
-  // One job as the print loop runs it: open, the labels each flushed, close.
+  // One job as the print loop runs it: open, the labels each handed over, close.
   static int job(PosixPrinter& p, const std::vector<std::string>& labels,
                  std::string_view name = "LPT1") {
     if (int r = p.open(name)) return r;
     for (const auto& l : labels) {
       if (int r = p.write(l)) return r;
-      if (int r = p.flush()) return r;
     }
     return p.close();
   }
@@ -300,12 +299,12 @@ class Spooler : public ::testing::Test {
   fs::path fileTarget_;
 };
 
-// Every byte value, and a job larger than the printer face's buffer.
+// Every byte value, and a job larger than the printer face's batches.
 std::vector<std::string> awkwardLabels() {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   std::vector<std::string> labels{std::string("\x1b@\0\r\n", 5), all};
-  labels.push_back(std::string(PosixPrinter::BufferSize + 17, 'x'));
+  labels.push_back(std::string(256 * 1024 + 17, 'x'));
   labels.push_back("\x0c\x1a");
   return labels;
 }
@@ -443,7 +442,6 @@ TEST_F(Spooler, EscMidJobCancelsIt) {
   PosixPrinter p = printer();
   ASSERT_EQ(p.open("LPT1"), 0);
   ASSERT_EQ(p.write("label 1\r\n"), 0);
-  ASSERT_EQ(p.flush(), 0);
   EXPECT_EQ(p.abandon(), 0);
   EXPECT_FALSE(p.isOpen());
   EXPECT_EQ(activeJobs(), 0);
