@@ -80,6 +80,13 @@ for exe in "$ROOT"/usr/bin/*; do
   done || fail "Depends incomplete"
 done
 
+# The spooler library is loaded only when a spooler job needs it: no NEEDED
+# entry names it, so Depends must.
+case ", $depends" in
+  *[,\|]" libcups2"[\ ,]* | *[,\|]" libcups2") ;;
+  *) fail "Depends ($depends) lacks libcups2, loaded for cups: printer targets" ;;
+esac
+
 # Unpacked programs, without a terminal.
 "$ROOT/usr/bin/label" --help >"$WORK/out" </dev/null || fail "unpacked label --help: status $?"
 head -n1 "$WORK/out" | grep -q '^Usage: label ' || fail "unpacked label --help: $(head -n1 "$WORK/out")"
