@@ -3,8 +3,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN := build-asan
-# make test builds the programs with warnings as errors when STRICT=ON.
-STRICT ?= OFF
+# make test builds with warnings as errors (the stricter set) unless STRICT=OFF,
+# and checks that every C++ file matches .clang-format.
+STRICT ?= ON
 
 .PHONY: all run test test-fast bench fuzz deb clean deps
 
@@ -27,12 +28,12 @@ run: all
 
 test:
 	@tools/check-deps test
-	$(call build_programs,-DQUILLORY_STRICT=$(STRICT))
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON >/dev/null
+	$(call build_programs,-DQUILLORY_STRICT=$(STRICT) -DQUILLORY_FORMAT_CHECK=ON)
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_STRICT=$(STRICT) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -L unit
-	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON >/dev/null
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUILLORY_FUZZ=ON -DQUILLORY_STRICT=$(STRICT) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"CommandThatCannotRedirect", "|cat >@/no/such/dir/x", 25},
                       FaultCase{"CommandKilledBySignal", "|kill -9 $$", 25},
                       FaultCase{"CommandNotFound", "|no-such-command-here", 25}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& p) { return p.param.name; });
 
 TEST_F(PosixPrinterTest, FalseIsAFaultWhateverTheJobSize) {
   // Small enough to fit the pipe, or so large that the command's exit breaks

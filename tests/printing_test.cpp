@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"HomeThenEscEndsThePause", "{none}{Home}{Esc}", 5, false, true, true},
         KeyCase{"OtherKeysAreDiscarded", "x{Enter}{F1}{Del}", 5, false, true, false},
         KeyCase{"TwoKeysInOneLabelAreTakenOnePerLabel", "x{End}", 2, false, true, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& p) { return p.param.name; });
 
 // A slow device: 5 bytes per 10 ms with 8 bytes queued ahead of it, and
 // STRIPB labels of 15 bytes (a body of 13, a label end of 2). A key typed
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Job, SlowDevice,
                                            SlowCase{"HomeThenAnyKey", "{Home}x", 40, 20, false,
                                                     true, true},
                                            SlowCase{"OtherKey", "x", 40, 20, false, true, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& p) { return p.param.name; });
 
 TEST(PrintStep, TheCopyNumberShownBeforeEachWaitIsTheLastLabelTheDeviceTook) {
   PrintBench b(stripbProfile());
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"OtherAtClose", 57, screens::TimeoutNotice,
                                   [](TestPrinter& p, int n) { p.failNextClose(n); },
                                   "3{Enter}{none}{none}{none}2{Enter}", 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& p) { return p.param.name; });
 
 TEST(PrintStep, FailureHandlingStaysInForceForEveryTry) {
   PrintBench b(stripaProfile());

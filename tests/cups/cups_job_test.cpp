@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Verdict{"off-line, not yet for long", report(IPP_JSTATE_PROCESSING, {"offline-report"}),
                 Still},
         Verdict{"no answer, not yet for long", noAnswer(), Still}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(JobFollower, HeldForAPasswordIsNoPermission) {
   SpoolerReport r = report(IPP_JSTATE_HELD);
@@ -381,10 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Trouble{"connecting", 24, 4.5, 9, false},
                       Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
                       Trouble{"fail", 25, 0, 4, false}, Trouble{"jam", 25, 0, 4, false}),
-    [](const auto& info) {
-      std::string n = info.param.mode;
+    [](const auto& p) {
+      std::string n = p.param.mode;
       std::erase(n, '-');
-      return n + std::to_string(info.index);
+      return n + std::to_string(p.index);
     });
 
 TEST_F(Spooler, RefusedJobsHaveTheirOwnNumbers) {
