@@ -30,6 +30,8 @@ TEST(FuzzRegressions, OverlongSequenceSplitAcrossReadsIsDroppedWhole) {
     return s;
   }();
   const std::string ss3Params = std::string("\x1bO") + std::string(40, ';');
+  // Digits ending in "$", the end of a Shift key on some terminals.
+  const std::string dollarParams = std::string("\x1b[") + std::string(31, '0') + "$";
   struct Case {
     std::string sequence;
     std::size_t firstRead;  // bytes in the first read; the rest follow at once
@@ -38,6 +40,7 @@ TEST(FuzzRegressions, OverlongSequenceSplitAcrossReadsIsDroppedWhole) {
       {csiParams + "~", 32},
       {csiParams + "~", 33},
       {ss3Params + "~", 32},
+      {dollarParams + "~", 28},
   };
   for (const Case& c : cases) {
     KeyDecoder whole;

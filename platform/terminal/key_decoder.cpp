@@ -334,6 +334,9 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
     for (; j < n && isCsiParam(byteAt(s, j)); ++j)
       digitsOnly = digitsOnly && byteAt(s, j) >= '0' && byteAt(s, j) <= '9';
     const std::size_t params = j;
+    // Parameters longer than any key are dropped whatever follows them, so
+    // that the same bytes give the same keys however the reads split them.
+    if (params >= kMaxSequence) return {params, std::nullopt, Tail::CsiParams};
     // rxvt's Shift form ESC [ N $ ends in what is otherwise an intermediate byte.
     if (j < n && byteAt(s, j) == '$' && j > 2 && digitsOnly)
       return {j + 1, csiKey(s.substr(2, j - 2), '$')};
