@@ -1,5 +1,5 @@
 // The hand-over by exec: the running program replaces itself with another
-// one that gets the hand-over file. The terminal is handed back first.
+// one that gets the hand-over file. The terminal is readied for it first.
 #pragma once
 #include <functional>
 #include <stdexcept>
@@ -23,7 +23,7 @@ class HandOverFailed : public std::runtime_error {
 // At Exit: the menu program with the hand-over file.
 class ExecMenuLauncher : public MenuLauncher {
  public:
-  // `beforeExec` hands the terminal back.
+  // `beforeExec` readies the terminal for the next program.
   ExecMenuLauncher(std::vector<std::string> argv, std::function<void()> beforeExec)
       : argv_(std::move(argv)), beforeExec_(std::move(beforeExec)) {}
 

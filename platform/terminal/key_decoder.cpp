@@ -259,6 +259,32 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
   return pendingSinceMs_ + options_.escapeTimeoutMs;
 }
 
+KeyDecoder::Backlog KeyDecoder::backlog() const {
+  Backlog b{std::vector<Key>(keys_.begin(), keys_.end()), pending_};
+  // A tail is dropped only with nothing pending after it. The bytes given
+  // make a sequence just long enough to be dropped the same way.
+  const std::size_t fill = kMaxSequence - 2;
+  switch (dropping_) {
+    case Tail::CsiParams:
+      b.bytes = "\x1b[" + std::string(fill, '0');
+      break;
+    case Tail::CsiIntermediates:
+      b.bytes = "\x1b[" + std::string(fill, ' ');
+      break;
+    case Tail::Ss3Params:
+      b.bytes = "\x1bO" + std::string(fill, '0');
+      break;
+    case Tail::None:
+      break;
+  }
+  return b;
+}
+
+void KeyDecoder::resume(const Backlog& backlog, std::int64_t nowMs) {
+  keys_.insert(keys_.begin(), backlog.keys.begin(), backlog.keys.end());
+  feed(backlog.bytes, nowMs);
+}
+
 void KeyDecoder::decodePending(bool timedOut) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {

@@ -55,6 +55,21 @@ class KeyDecoder {
   // When expire() has something to settle; nothing while no sequence waits.
   std::optional<std::int64_t> deadline() const;
 
+  // What was typed and not taken yet, for another decoder to go on with
+  // (the next program after an exec): the keys decoded, oldest first, and
+  // then the bytes of a sequence not finished yet. A long sequence being
+  // dropped is given as bytes that put the next decoder in the same place.
+  struct Backlog {
+    std::vector<Key> keys;
+    std::string bytes;
+    bool empty() const { return keys.empty() && bytes.empty(); }
+    friend bool operator==(const Backlog&, const Backlog&) = default;
+  };
+  Backlog backlog() const;
+  // Takes up the backlog of another decoder as the first input: its keys
+  // wait to be taken before any decoded later, its bytes come in at `nowMs`.
+  void resume(const Backlog& backlog, std::int64_t nowMs);
+
  private:
   // The rest of a sequence too long for any key, dropped as it comes in
   // however the reads split it: parameter bytes, then intermediate bytes,

@@ -167,11 +167,12 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
       std::optional<Key> k = terminal.takeReadKey();
       return k && k->is(keys::Esc);
     });
-    // The leaving box stays on the terminal's normal screen while the menu
-    // program starts; no printer command outlives the program.
+    // The leaving box stays on the screen while the menu program starts,
+    // which takes the screen over as it finds it; no printer command
+    // outlives the program.
     ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] {
       endPrinterCommand();
-      terminal.restoreLeavingScreen();
+      terminal.handOver();
     });
     Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
     int status = body(platform, file.block);
@@ -200,8 +201,11 @@ int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
 
   return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
     const std::optional<std::string> program = body(console, terminal, file.block);
-    terminal.restore();
-    if (!program) return 0;
+    if (!program) {
+      terminal.restore();
+      return 0;
+    }
+    terminal.handOver();
     execProgram({(executableDir() / *program).string(), asOperand(handoverPath)});
   });
 }

@@ -19,6 +19,7 @@
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/terminfo_keys.h"
+#include "platform/terminal/typed_ahead.h"
 
 namespace quillory {
 namespace {
@@ -45,7 +46,8 @@ std::string resetBytes() {
 
 }  // namespace
 
-TerminalSession::TerminalSession(ScreenModel& screen) : screen_(screen) {
+TerminalSession::TerminalSession(ScreenModel& screen)
+    : screen_(screen), handedIn_(typed_ahead::takeHandedOver()) {
   terminal_signals::install();
 }
 
@@ -78,11 +80,14 @@ void TerminalSession::start() {
     options.escapeTimeoutMs = kEscapeTimeoutMs;
     decoder_ = KeyDecoder(std::move(options));
     display_ = std::make_unique<TerminalDisplay>(screen_, caps_, glyphs_);
+    if (handedIn_) decoder_.resume(*handedIn_, nowMs());
+    handedIn_.reset();
   }
   const termios raw = terminal_writer::rawModes(normalModes_);
   if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
     throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
   running_ = true;
+  screenHeld_ = false;
   terminal_signals::arm(modesFd_, normalModes_, resetBytes());
   writeAll(STDOUT_FILENO, capability("smcup") + capability("enacs"));
   takeWindowSize();
@@ -93,17 +98,40 @@ void TerminalSession::start() {
 void TerminalSession::restore() {
   if (running_) {
     terminal_signals::disarm();
-    std::string bytes = capability("sgr0") + capability("op");
-    const std::string normalScreen = capability("rmcup");
-    // Without a screen of its own to leave, the shell goes on below ours.
-    if (normalScreen.empty() && caps_.moveTo)
-      bytes += caps_.moveTo(ScreenModel::Rows - 1, 0) + "\r\n";
-    writeAll(STDOUT_FILENO, bytes + capability("cnorm") + normalScreen);
+    writeAll(STDOUT_FILENO,
+             capability("sgr0") + capability("op") + capability("cnorm") + leavingScreen());
     tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
     running_ = false;
+  } else if (screenHeld_) {
+    // The hand-over came to nothing: the terminal's own screen comes back.
+    writeAll(STDOUT_FILENO, leavingScreen());
+  }
+  screenHeld_ = false;
+  typed_ahead::withdraw();  // no exec follows now
+  terminal_signals::uninstall();
+  std::fflush(stdout);
+}
+
+std::string TerminalSession::leavingScreen() const {
+  const std::string normalScreen = capability("rmcup");
+  // Without a screen of its own to leave, the shell goes on below ours.
+  if (normalScreen.empty() && caps_.moveTo) return caps_.moveTo(ScreenModel::Rows - 1, 0) + "\r\n";
+  return normalScreen;
+}
+
+void TerminalSession::handOver() {
+  if (running_) {
+    refresh();
+    terminal_signals::disarm();
+    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm"));
+    tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
+    running_ = false;
+    screenHeld_ = true;
   }
   terminal_signals::uninstall();
   std::fflush(stdout);
+  // A session that never took the terminal over passes on what it was given.
+  typed_ahead::handOver(display_ ? decoder_.backlog() : handedIn_.value_or(KeyDecoder::Backlog{}));
 }
 
 void TerminalSession::restoreLeavingScreen() {

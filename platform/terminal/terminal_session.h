@@ -5,6 +5,10 @@
 // Bytes typed are read as they come, also during pauses and tones, and
 // decoded into keys that wait in order until they are taken. Waits sleep in
 // poll(): an idle program uses no processor time.
+//
+// Between the programs of the suite the terminal is handed over by exec:
+// the alternate screen stays up, and the keys typed ahead go with it (see
+// typed_ahead.h), so that none is lost on the way.
 #pragma once
 #include <poll.h>
 #include <termios.h>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -47,12 +52,20 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   // Puts the terminal back in its normal mode and normal screen. Nothing
   // happens when it is already back or was never taken over.
   void restore();
+  // Readies the terminal for the program that replaces this one by exec:
+  // the screen shown, the terminal in its normal mode but still on the
+  // alternate screen, and the keys typed and not taken handed over in the
+  // environment. restore() after it (the exec failed) leaves the alternate
+  // screen and takes the hand-over back.
+  void handOver();
   // Ends the session leaving the last screen painted on the terminal's
   // normal screen, the cursor where the model has it (the refusal notice).
   void restoreLeavingScreen();
 
  private:
   void start();
+  // What takes the terminal back to its normal screen.
+  std::string leavingScreen() const;
   void refresh();
   void refreshNowAndThen();
   // Waits up to `timeoutMs` (-1: no limit) for typed bytes or a window
@@ -70,7 +83,10 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   std::unique_ptr<TerminalDisplay> display_;  // made when the terminal is first taken over
   termios normalModes_{};
   int modesFd_ = -1;
-  bool running_ = false;  // the program has the terminal
+  bool running_ = false;     // the program has the terminal
+  bool screenHeld_ = false;  // handed over: normal modes, still the alternate screen
+  // The keys the program before this one left, until the terminal is taken over.
+  std::optional<KeyDecoder::Backlog> handedIn_;
   std::int64_t lastRefreshMs_ = 0;
 };
 

@@ -1,0 +1,113 @@
+// Writing and reading the typed-ahead hand-over variable.
+#include "platform/terminal/typed_ahead.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace quillory::typed_ahead {
+namespace {
+
+constexpr char kDigits[] = "0123456789abcdef";
+// A process id in decimal is never longer.
+constexpr std::size_t kMaxPidDigits = 10;
+
+void putHex(std::string& out, unsigned char b) {
+  out += kDigits[b >> 4];
+  out += kDigits[b & 15];
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a run of lowercase hex digit pairs.
+std::optional<std::string> fromHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+std::optional<long> pidOf(std::string_view digits) {
+  if (digits.empty() || digits.size() > kMaxPidDigits || digits[0] == '0') return std::nullopt;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::string encode(long pid, const KeyDecoder::Backlog& backlog) {
+  std::string out = std::to_string(pid) + ':';
+  const std::size_t keys = std::min(backlog.keys.size(), kMaxKeys);
+  for (std::size_t i = 0; i < keys; ++i) {
+    putHex(out, backlog.keys[i].extended ? 1 : 0);
+    putHex(out, backlog.keys[i].code);
+  }
+  out += ':';
+  // Bytes after keys that were left out would come too early; a backlog
+  // that long has none anyway.
+  if (keys == backlog.keys.size() && backlog.bytes.size() <= kMaxBytes)
+    for (char c : backlog.bytes) putHex(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+std::optional<HandedOver> decode(std::string_view text) {
+  if (text.size() > kMaxPidDigits + 2 + 4 * kMaxKeys + 2 * kMaxBytes) return std::nullopt;
+  const std::size_t first = text.find(':');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = text.find(':', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto pid = pidOf(text.substr(0, first));
+  const auto keys = fromHex(text.substr(first + 1, second - first - 1));
+  const auto bytes = fromHex(text.substr(second + 1));
+  if (!pid || !keys || !bytes || keys->size() % 2 != 0) return std::nullopt;
+  if (keys->size() / 2 > kMaxKeys || bytes->size() > kMaxBytes) return std::nullopt;
+
+  HandedOver h{*pid, {}};
+  for (std::size_t i = 0; i < keys->size(); i += 2) {
+    const auto kind = static_cast<unsigned char>((*keys)[i]);
+    const auto code = static_cast<std::uint8_t>((*keys)[i + 1]);
+    // No key is NUL or scan code 0.
+    if (kind > 1 || code == 0) return std::nullopt;
+    h.backlog.keys.push_back(kind ? Key::scan(code) : Key::character(code));
+  }
+  h.backlog.bytes = std::move(*bytes);
+  return h;
+}
+
+void handOver(const KeyDecoder::Backlog& backlog) {
+  if (backlog.empty()) {
+    withdraw();
+    return;
+  }
+  ::setenv(kVariable, encode(static_cast<long>(::getpid()), backlog).c_str(), 1);
+}
+
+std::optional<KeyDecoder::Backlog> takeHandedOver() {
+  const char* value = std::getenv(kVariable);
+  if (!value) return std::nullopt;
+  std::optional<HandedOver> h = decode(value);
+  withdraw();
+  if (!h || h->pid != static_cast<long>(::getpid())) return std::nullopt;
+  return std::move(h->backlog);
+}
+
+void withdraw() {
+  ::unsetenv(kVariable);
+}
+
+}  // namespace quillory::typed_ahead
