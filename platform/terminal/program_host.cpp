@@ -167,9 +167,8 @@ int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const Progr
       std::optional<Key> k = terminal.takeReadKey();
       return k && k->is(keys::Esc);
     });
-    // The leaving box stays on the screen while the menu program starts,
-    // which takes the screen over as it finds it; no printer command
-    // outlives the program.
+    // The leaving box stays on the terminal's normal screen while the menu
+    // program starts; no printer command outlives the program.
     ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] {
       endPrinterCommand();
       terminal.handOver();

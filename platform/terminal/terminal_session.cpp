@@ -87,7 +87,6 @@ void TerminalSession::start() {
   if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
     throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
   running_ = true;
-  screenHeld_ = false;
   terminal_signals::arm(modesFd_, normalModes_, resetBytes());
   writeAll(STDOUT_FILENO, capability("smcup") + capability("enacs"));
   takeWindowSize();
@@ -102,11 +101,7 @@ void TerminalSession::restore() {
              capability("sgr0") + capability("op") + capability("cnorm") + leavingScreen());
     tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
     running_ = false;
-  } else if (screenHeld_) {
-    // The hand-over came to nothing: the terminal's own screen comes back.
-    writeAll(STDOUT_FILENO, leavingScreen());
   }
-  screenHeld_ = false;
   typed_ahead::withdraw();  // no exec follows now
   terminal_signals::uninstall();
   std::fflush(stdout);
@@ -120,16 +115,11 @@ std::string TerminalSession::leavingScreen() const {
 }
 
 void TerminalSession::handOver() {
-  if (running_) {
-    refresh();
-    terminal_signals::disarm();
-    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm"));
-    tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
-    running_ = false;
-    screenHeld_ = true;
-  }
-  terminal_signals::uninstall();
-  std::fflush(stdout);
+  // Whatever the next program is, it finds the terminal as a shell leaves
+  // it: normal modes and the normal screen, with our last screen (the
+  // leaving box) painted on it so that it stands while the next one starts.
+  if (running_) refresh();
+  restoreLeavingScreen();
   // A session that never took the terminal over passes on what it was given.
   typed_ahead::handOver(display_ ? decoder_.backlog() : handedIn_.value_or(KeyDecoder::Backlog{}));
 }

@@ -53,10 +53,10 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   // happens when it is already back or was never taken over.
   void restore();
   // Readies the terminal for the program that replaces this one by exec:
-  // the screen shown, the terminal in its normal mode but still on the
-  // alternate screen, and the keys typed and not taken handed over in the
-  // environment. restore() after it (the exec failed) leaves the alternate
-  // screen and takes the hand-over back.
+  // the terminal in its normal mode and on its normal screen, the last
+  // screen (the leaving box) painted there, and the keys typed and not taken
+  // handed over in the environment. restore() after it (the exec failed)
+  // takes the keys back.
   void handOver();
   // Ends the session leaving the last screen painted on the terminal's
   // normal screen, the cursor where the model has it (the refusal notice).
@@ -83,8 +83,7 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   std::unique_ptr<TerminalDisplay> display_;  // made when the terminal is first taken over
   termios normalModes_{};
   int modesFd_ = -1;
-  bool running_ = false;     // the program has the terminal
-  bool screenHeld_ = false;  // handed over: normal modes, still the alternate screen
+  bool running_ = false;  // the program has the terminal
   // The keys the program before this one left, until the terminal is taken over.
   std::optional<KeyDecoder::Backlog> handedIn_;
   std::int64_t lastRefreshMs_ = 0;

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # EXIT T0 MENU: the leaving box "BACK TO THE QUILLORY MENU" stands on the
 # terminal when the menu program starts, and the terminal is back in its
-# normal mode by then, still on the alternate screen, which the menu
-# program takes over. The menu program here is a script that looks at the
-# pane the moment it starts, and at the hand-over file it was given. Then,
-# with LABEL as the menu, the shell's own screen comes back when LABEL quits.
+# normal mode and on its normal screen by then. The menu program here is a
+# script that looks at the pane the moment it starts, and at the hand-over
+# file it was given.
 . "$(dirname "$0")/lib.sh"
 
 make_handover
@@ -42,7 +41,7 @@ for program in stripa stripb stripc; do
   start_has_text 11 25 "║  BACK TO THE QUILLORY MENU   ║"
   start_has_text 12 25 "║   ONE MOMENT, PLEASE . . .   ║"
   start_has_text 13 25 "╚══════════════════════════════╝"
-  [ "$(cat "$WORK/alternate")" = 1 ] || fail "the menu program started off the alternate screen"
+  [ "$(cat "$WORK/alternate")" = 0 ] || fail "the menu program started on the alternate screen"
   grep -qE '(^| )icanon( |$)' "$WORK/modes" && grep -qE '(^| )echo( |$)' "$WORK/modes" ||
     fail "the menu program started with the terminal in raw mode: $(cat "$WORK/modes")"
   [ "$(cat "$WORK/arguments")" = "$WORK/handover" ] ||
@@ -50,21 +49,3 @@ for program in stripa stripb stripc; do
   [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
 done
 
-FAIL_CONTEXT="LABEL after STRIPA"
-make_handover
-rm -f "$WORK/status"
-start_pane "echo 'THE SHELL WAS HERE'; '$BIN/label' '$WORK/handover'; echo \$? >'$WORK/status'; read _"
-wait_screen "QUILLORY LABEL MENU"
-send 1
-wait_text 12 62 "EXIT T0 MENU"
-send Left
-wait_until "EXIT T0 MENU highlighted" is_highlighted 12 "EXIT T0 MENU"
-send Enter
-wait_until "LABEL's menu after STRIPA" screen_lacks "ONE MOMENT, PLEASE"
-wait_screen "QUILLORY LABEL MENU"
-send q
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "LABEL ended with status $(cat "$WORK/status")"
-[ "$(pane_format '#{alternate_on}')" = 0 ] || fail "left on the alternate screen"
-has_text 1 1 "THE SHELL WAS HERE" || fail "the shell's screen did not come back"
-screen_lacks "ONE MOMENT, PLEASE" || fail "STRIPA's leaving box is left on the shell's screen"

@@ -26,7 +26,7 @@ wait_file "$WORK/status"
 wait_file "$WORK/stty"
 [ "$(cat "$WORK/status")" = 0 ] || fail "status $(cat "$WORK/status") at Exit, not 0"
 tr ' ;' '\n\n' <"$WORK/stty" | grep -qx icanon || fail "terminal left in raw mode"
-# The alternate screen is the menu program's to take over or leave.
+[ "$(pane_format '#{alternate_on}')" = 0 ] || fail "left on the alternate screen"
 
 # LABEL making its default hand-over file under the limit: one line, status
 # 2, and no part of the file left.
