@@ -5,6 +5,8 @@
 // end, and a stop between body and end for a signal, as Esc stops it.
 #include "qlry_print/print_run.h"
 
+#include <algorithm>
+#include <deque>
 #include <optional>
 
 #include "core/print_layout.h"
@@ -38,6 +40,8 @@ class Output {
  public:
   Output(PrinterDevice* printer, std::ostream& preview) : printer_(printer), preview_(preview) {}
 
+  PrinterDevice* printer() const { return printer_; }
+  // The preview, or all of `bytes` to the printer.
   void send(std::string_view bytes) {
     if (bytes.empty()) return;
     if (!printer_) {
@@ -60,46 +64,124 @@ class Output {
   std::ostream& preview_;
 };
 
+// The job's bytes, built into one buffer a batch at a time (the printer's
+// batchSize) and offered to the printer without waiting, so that a fast
+// target takes a batch in one write. The stop signal is looked at after
+// each label's body, as the programs look at the keyboard there:
+//   - A signal seen while the buffer is built ends it after that body.
+//   - A signal that comes while the printer is slow to take a batch cuts
+//     the buffer after the body of the first label whose label end has not
+//     been handed over: the rest of that body still goes, nothing after it.
+// Either way the printer gets labels 1..N, no label end for N and no job
+// end, and the job is abandoned (a spooler cancels it).
 class Job {
  public:
   Job(const PrintProgram& program, const PrinterCodes& codes, Output& out, RunContext& c,
       long total, bool showProgress)
-      : program_(program), codes_(codes), out_(out), context_(c) {
+      : program_(program),
+        codes_(codes),
+        out_(out),
+        context_(c),
+        end_(program.labelEnd(codes)),
+        batch_(out.printer() ? std::max<std::size_t>(out.printer()->batchSize(), 1)
+                             : PreviewBatch) {
     if (showProgress)
       progress_.emplace(
           total, [&c](const std::string& t) { c.err << t << std::flush; }, c.now);
   }
 
-  void start() { out_.send(program_.jobStart(codes_)); }
-  // `copies` labels of one design, each stopped after its body when a
-  // signal has come.
+  void start() { buf_ += program_.jobStart(codes_); }
+  // `copies` labels of one design.
   void labels(const LabelDesign& d, long copies) {
-    const std::string body = program_.labelBody(d, codes_);
-    const std::string end = program_.labelEnd(codes_);
+    program_.labelBody(d, codes_).swap(body_);
     for (long copy = 1; copy <= copies; ++copy) {
-      out_.send(body);
-      if (progress_) progress_->labelDone();
+      if (endPending_) {
+        stopIfSignalled();
+        buf_ += end_;
+      }
+      buf_ += body_;
+      bodyEnds_.push_back(base_ + buf_.size());
+      endPending_ = true;
       stopIfSignalled();
-      out_.send(end);
+      if (buf_.size() >= batch_) feed(true);
     }
   }
   void end() {
-    out_.send(program_.jobEnd(codes_));
+    if (endPending_) {
+      // The last label's check still comes after its body has gone.
+      feed(true);
+      stopIfSignalled();
+      buf_ += end_;
+    }
+    buf_ += program_.jobEnd(codes_);
+    feed(false);
     out_.close();
     if (progress_) progress_->finish();
   }
+  // Whatever is built ends after a label's body: it goes, then the job stops.
   void stopIfSignalled() {
-    if (context_.stopSignal && *context_.stopSignal) {
-      if (progress_) progress_->finish();
-      throw Stopped{*context_.stopSignal};
-    }
+    if (!signalled()) return;
+    feed(false);
+    if (progress_) progress_->finish();
+    throw Stopped{*context_.stopSignal};
   }
 
  private:
+  // A preview is written in pieces of about this size.
+  static constexpr std::size_t PreviewBatch = 64 * 1024;
+
+  bool signalled() const { return context_.stopSignal && *context_.stopSignal; }
+
+  // Hands everything built to the printer; with `cuttable`, a signal that
+  // comes while the printer is slow cuts the buffer (see above).
+  void feed(bool cuttable) {
+    PrinterDevice* printer = out_.printer();
+    if (!printer) {
+      out_.send(buf_);
+      handed(buf_.size());
+    }
+    std::size_t done = 0;
+    while (printer && done < buf_.size()) {
+      std::size_t n = 0;
+      if (int r = printer->offer(std::string_view(buf_).substr(done), n)) throw PrinterFailed{r};
+      done += n;
+      handed(done);
+      if (done == buf_.size() || n != 0) continue;
+      if (int r = printer->wait()) throw PrinterFailed{r};
+      if (!cuttable || !signalled()) continue;
+      cuttable = false;
+      // The last label is the one whose body has just gone, its label end
+      // not yet, or else the first whose body has not all gone.
+      if (lastBodyEnd_ == base_ + done)
+        buf_.resize(done);
+      else if (!bodyEnds_.empty())
+        buf_.resize(static_cast<std::size_t>(bodyEnds_.front() - base_));
+      bodyEnds_.clear();
+    }
+    base_ += buf_.size();
+    buf_.clear();
+  }
+  // The labels whose bodies are handed over are done.
+  void handed(std::size_t upTo) {
+    while (!bodyEnds_.empty() && bodyEnds_.front() <= base_ + upTo) {
+      lastBodyEnd_ = bodyEnds_.front();
+      bodyEnds_.pop_front();
+      if (progress_) progress_->labelDone();
+    }
+  }
+
   const PrintProgram& program_;
   const PrinterCodes& codes_;
   Output& out_;
   RunContext& context_;
+  const std::string end_;
+  const std::size_t batch_;
+  std::string body_;
+  std::string buf_;
+  std::uint64_t base_ = 0;                  // job offset of buf_[0]
+  std::deque<std::uint64_t> bodyEnds_;      // job offsets just after bodies not yet handed over
+  std::uint64_t lastBodyEnd_ = UINT64_MAX;  // of the last body handed over
+  bool endPending_ = false;                 // the last body built waits for its label end
   std::optional<Progress> progress_;
 };
 
@@ -163,6 +245,7 @@ int runPrint(const Options& o, RunContext& c) {
   const PrinterCodes codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
   std::unique_ptr<PrinterDevice> printer;
   const std::string name = printerName(o, handover.block);
+  int cancelledAtClose = 0;  // the signal that cancelled the job while it was followed
   try {
     if (!o.preview) {
       auto devices = handover.devices;
@@ -172,14 +255,18 @@ int runPrint(const Options& o, RunContext& c) {
         device = "qlry-print -p";
         devices.insert(devices.begin(), {device, *o.target});
       }
-      printer = c.makePrinter(std::move(devices));
+      // A signal while the job is followed to its end cancels it as Esc does.
+      printer = c.makePrinter(std::move(devices), [&c, &cancelledAtClose] {
+        if (c.stopSignal && *c.stopSignal) cancelledAtClose = *c.stopSignal;
+        return cancelledAtClose != 0;
+      });
       if (int n = printer->open(device)) throw PrinterFailed{n};
     }
     Output out(printer.get(), c.out);
     if (o.testLabel) {
       out.send(program.testLabel(firstMerged ? *firstMerged : label->design, codes));
       out.close();
-      return Printed;
+      return cancelledAtClose ? 128 + cancelledAtClose : Printed;
     }
     // Progress only for a terminal, and only while a printer is fed.
     Job job(program, codes, out, c, records * o.copies, c.progress && !o.quiet && !o.preview);
@@ -201,7 +288,7 @@ int runPrint(const Options& o, RunContext& c) {
       }
     }
     job.end();
-    return Printed;
+    return cancelledAtClose ? 128 + cancelledAtClose : Printed;
   } catch (const PrinterFailed& f) {
     if (printer && printer->isOpen()) printer->close();
     c.err << ProgramName << ": printer " << name << ": " << failureText(f.number) << "\n";

@@ -19,7 +19,10 @@ enum ExitStatus { Printed = 0, WrongUse = 1, BadInputStatus = 2, PrinterFailure 
 
 struct RunContext {
   // The printer for the device lines of the hand-over file (-p adds its own).
-  std::function<std::unique_ptr<PrinterDevice>(std::vector<std::pair<std::string, std::string>>)>
+  // A printer that follows a job to its end after the last byte (a print
+  // spooler's) asks `cancelCheck` meanwhile; true cancels the job there.
+  std::function<std::unique_ptr<PrinterDevice>(
+      std::vector<std::pair<std::string, std::string>> devices, std::function<bool()> cancelCheck)>
       makePrinter;
   // The menu program's default hand-over file (made on first use).
   std::function<std::string()> defaultHandover;

@@ -41,9 +41,11 @@ int main(int argc, char** argv) {
   catchStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   quillory::qprint::RunContext context{
-      [](std::vector<std::pair<std::string, std::string>> devices)
-          -> std::unique_ptr<quillory::PrinterDevice> {
-        return std::make_unique<quillory::PosixPrinter>(std::move(devices));
+      [](std::vector<std::pair<std::string, std::string>> devices,
+         std::function<bool()> cancelCheck) -> std::unique_ptr<quillory::PrinterDevice> {
+        auto printer = std::make_unique<quillory::PosixPrinter>(std::move(devices));
+        printer->setCancelCheck(std::move(cancelCheck));
+        return printer;
       },
       quillory::defaultHandoverFile,
       std::cout,

@@ -115,15 +115,53 @@ TEST(QlryPrintBytes, ASignalStopsAfterALabelsBodyAsEscDoes) {
     q.writeHandover(withControlStrings());
     put(q.labelsDir() / "A.LB2",
         lines({"ONE", "TWO", "", "", "", "", "", "", "", "", "", "", "", "", "", "1"}));
-    // The signal comes while the second label's body is being sent.
+    // A batch of one label: the signal comes while the second label's body
+    // is being sent.
+    q.printer.batch = 1;
     q.afterWrite = [&](int writes) {
-      if (writes == 3) q.stop = signal;
+      if (writes == 2) q.stop = signal;
     };
     EXPECT_EQ(q.run({"-H", q.handover(), "-n", "5", "A"}), 128 + signal);
     const std::string body = "\x0cONE\r\nTWO\r\n";
     EXPECT_EQ(q.printer.jobs, std::vector<std::string>{body + "\r\n" + body});
     EXPECT_EQ(q.printer.abandons, 1);
     EXPECT_FALSE(q.printer.isOpen());
+  }
+}
+
+TEST(QlryPrintBytes, ASignalWhileASlowPrinterTakesABatchCutsItAtTheLabelBeingSent) {
+  QprintRun q;
+  q.writeHandover(withControlStrings());
+  put(q.labelsDir() / "A.LB2",
+      lines({"ONE", "TWO", "", "", "", "", "", "", "", "", "", "", "", "", "", "1"}));
+  // Each label is its body (11 bytes) and its end (CR LF). The printer
+  // takes 10 bytes a step and holds 40 ahead; all 20 labels are one batch.
+  TestClock clock;
+  q.printer.slow(clock, 10, 100, 40);
+  q.printer.whenDelivered(30, [&] { q.stop = SIGTERM; });
+  EXPECT_EQ(q.run({"-H", q.handover(), "-n", "20", "A"}), 143);
+  // When the signal came 60 bytes were handed over: the fifth label's body
+  // was being sent. It goes whole; its end and the labels after it do not.
+  const std::string body = "\x0cONE\r\nTWO\r\n", label = body + "\r\n";
+  EXPECT_EQ(q.printer.jobs, std::vector<std::string>{label + label + label + label + body});
+  EXPECT_EQ(q.printer.abandons, 1);
+}
+
+TEST(QlryPrintBytes, ASignalWhileASpoolerFollowsTheJobCancelsItThere) {
+  for (int signal : {0, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    QprintRun q;
+    put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+    // Every byte has been sent; the spooler has not printed the job yet.
+    q.whileFollowed = [&] { q.stop = signal; };
+    EXPECT_EQ(q.run({"-H", q.handover(), "-n", "2", "A"}), signal ? 128 + signal : 0);
+    EXPECT_EQ(q.printer.abandons, signal ? 1 : 0);
+    EXPECT_EQ(q.printer.jobs, std::vector<std::string>{"ONE\r\n\r\nONE\r\n\r\n"});
+    EXPECT_FALSE(q.printer.isOpen());
+    // The test label's job likewise.
+    q.stop = 0;
+    EXPECT_EQ(q.run({"-H", q.handover(), "-t", "A"}), signal ? 128 + signal : 0);
+    EXPECT_EQ(q.printer.abandons, signal ? 2 : 0);
   }
 }
 
@@ -139,6 +177,7 @@ TEST(QlryPrintBytes, APrinterFailureIsOneLineWithThePrinterAndItsNumber) {
                         Case{68, true, "qlry-print: printer LPT1: device not available (68)\n"}}) {
     QprintRun q;
     put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+    q.printer.batch = 1;  // a write per label
     if (c.atOpen)
       q.printer.failNextOpen(c.number);
     else
@@ -166,6 +205,8 @@ TEST(QlryPrintBytes, DashPPrintsToItsTargetInsteadOfTheHandoverPrinter) {
 TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
   QprintRun q;
   put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
+  // A write per label, half a second each.
+  q.printer.batch = 1;
   q.afterWrite = [&](int) { q.clockSeconds += 0.5; };
   ASSERT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 0);
   EXPECT_EQ(q.err.str(), "");

@@ -21,8 +21,15 @@ namespace quillory::testing {
 // a test act between two writes (a signal arriving mid-job).
 class ForwardingPrinter : public PrinterDevice {
  public:
-  ForwardingPrinter(TestPrinter& p, std::function<void(int)> afterWrite)
-      : p_(p), afterWrite_(std::move(afterWrite)) {}
+  // `whileFollowed`, when set, makes close() a spooler's: everything has
+  // been sent, and it runs (a signal may come) before the cancel check is
+  // asked; true from the check abandons the job instead.
+  ForwardingPrinter(TestPrinter& p, std::function<void(int)> afterWrite,
+                    std::function<bool()> cancelCheck, std::function<void()> whileFollowed)
+      : p_(p),
+        afterWrite_(std::move(afterWrite)),
+        cancelCheck_(std::move(cancelCheck)),
+        whileFollowed_(std::move(whileFollowed)) {}
   int open(std::string_view name) override { return p_.open(name); }
   int offer(std::string_view bytes, std::size_t& accepted) override {
     int r = p_.offer(bytes, accepted);
@@ -32,13 +39,21 @@ class ForwardingPrinter : public PrinterDevice {
   int wait() override { return p_.wait(); }
   std::uint64_t delivered() override { return p_.delivered(); }
   std::size_t batchSize() const override { return p_.batchSize(); }
-  int close() override { return p_.close(); }
+  int close() override {
+    if (whileFollowed_ && p_.isOpen()) {
+      whileFollowed_();
+      if (cancelCheck_ && cancelCheck_()) return p_.abandon();
+    }
+    return p_.close();
+  }
   int abandon() override { return p_.abandon(); }
   bool isOpen() const override { return p_.isOpen(); }
 
  private:
   TestPrinter& p_;
   std::function<void(int)> afterWrite_;
+  std::function<bool()> cancelCheck_;
+  std::function<void()> whileFollowed_;
 };
 
 struct QprintRun {
@@ -82,10 +97,11 @@ struct QprintRun {
     out.str({});
     err.str({});
     qprint::RunContext c{
-        [this](
-            std::vector<std::pair<std::string, std::string>> d) -> std::unique_ptr<PrinterDevice> {
+        [this](std::vector<std::pair<std::string, std::string>> d,
+               std::function<bool()> cancelCheck) -> std::unique_ptr<PrinterDevice> {
           devices = std::move(d);
-          return std::make_unique<ForwardingPrinter>(printer, afterWrite);
+          return std::make_unique<ForwardingPrinter>(printer, afterWrite, std::move(cancelCheck),
+                                                     whileFollowed);
         },
         [this] { return handover(); },
         out,
@@ -101,6 +117,7 @@ struct QprintRun {
   TestPrinter printer;
   std::vector<std::pair<std::string, std::string>> devices;  // as the run gave them
   std::function<void(int)> afterWrite;
+  std::function<void()> whileFollowed;  // see ForwardingPrinter
   std::ostringstream out, err;
   bool terminal = false;
   double clockSeconds = 100;

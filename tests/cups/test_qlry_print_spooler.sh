@@ -53,6 +53,31 @@ offline 3 device time-out (24)
 fail 3 device fault (25)
 CASES
 
+# SIGINT or SIGTERM while the job is followed to its end (every byte sent,
+# the printer taking nothing) cancels it at the spooler, as Esc does.
+printed_count() { find "$SPOOL/out" -name 'job-*' ! -name '*.part' | wc -l; }
+printer_busy() { lpstat -p "$QUEUE" | grep -q 'now printing'; }
+for signal in INT:130 TERM:143; do
+  spooler_mode silent
+  before=$(printed_count)
+  "$Q" -n 2 -p "cups:$QUEUE" ACME >/dev/null 2>"$SPOOL/err" &
+  pid=$!
+  i=0
+  until printer_busy; do
+    [ $i -lt 100 ] || fail "SIG${signal%:*}: the job never reached the printer"
+    sleep 0.05
+    i=$((i + 1))
+  done
+  kill -"${signal%:*}" $pid
+  got=0
+  wait $pid || got=$?
+  [ "$got" = "${signal#*:}" ] || fail "SIG${signal%:*} while followed gave $got: $(cat "$SPOOL/err")"
+  [ ! -s "$SPOOL/err" ] || fail "SIG${signal%:*}: said $(cat "$SPOOL/err")"
+  queue_empty "SIG${signal%:*} while followed"
+  [ "$(printed_count)" = "$before" ] || fail "SIG${signal%:*}: the cancelled job printed"
+  spooler_mode print
+done
+
 expect 3 "$Q" -p cups:NO_SUCH_QUEUE ACME
 err_is "qlry-print: printer cups:NO_SUCH_QUEUE: device not available (68)"
 echo "qlry-print to a spooler: ok"
