@@ -135,6 +135,51 @@ LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::
   return t;
 }
 
+int LabelMerge::codeOf(char32_t c) {
+  if (c >= std::size(codes_)) {
+    auto code = cp437::fromUnicode(c);
+    return code ? *code : -1;
+  }
+  std::int16_t& known = codes_[c];
+  if (known == Unknown) {
+    auto code = cp437::fromUnicode(c);
+    known = code ? static_cast<std::int16_t>(*code) : std::int16_t{-1};
+  }
+  return known;
+}
+
+bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
+  // Code page 437 never takes more bytes than UTF-8: written in place, then
+  // cut to what it took.
+  cp.resize(utf8.size());
+  char* out = cp.data();
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    // Printable ASCII is the same in both.
+    if (b >= 0x20 && b < 0x7F) {
+      *out++ = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (b == '\r' || b == '\n') return false;
+    const std::size_t n = sequenceLength(b);
+    if (n == 0 || i + n > utf8.size()) return false;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto cont = static_cast<unsigned char>(utf8[i + k]);
+      if ((cont & 0xC0) != 0x80) return false;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    const int code = codeOf(c);
+    if (code < 0) return false;
+    *out++ = static_cast<char>(code);
+    i += n;
+  }
+  cp.resize(static_cast<std::size_t>(out - cp.data()));
+  return true;
+}
+
 const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
   // Messages are made only for a fault: this runs once per record.
   auto where = [&] { return dataFileName_ + ": record " + std::to_string(number); };
@@ -145,21 +190,12 @@ const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record,
   for (int n : used_) {
     const std::string& value = record[static_cast<std::size_t>(n)];
     std::string& cp = converted_[static_cast<std::size_t>(n)];
-    auto field = [&] { return where() + ", field " + header_[static_cast<std::size_t>(n)] + ": "; };
-    bool plain = true;  // printable ASCII, the same in both character sets
-    for (char c : value) {
-      if (c == '\r' || c == '\n')
-        throw BadInput(field() + "a line break inside the field (a label line is one line)");
-      plain = plain && c >= 0x20 && c < 0x7F;
-    }
-    if (plain) {
-      cp.assign(value);
-      continue;
-    }
-    auto converted = cp437::fromUtf8(value);
-    if (!converted)
-      throw BadInput(field() + firstCharacterNotInCp437(value) + " is not in code page 437");
-    cp = std::move(*converted);
+    if (convert(value, cp)) continue;
+    // A line break is named before a character the code page lacks.
+    const std::string field = where() + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
+    if (value.find_first_of("\r\n") != std::string::npos)
+      throw BadInput(field + "a line break inside the field (a label line is one line)");
+    throw BadInput(field + firstCharacterNotInCp437(value) + " is not in code page 437");
   }
   for (const LineTemplate& t : lines_) {
     std::string& out = fieldOf(design_, t.where);

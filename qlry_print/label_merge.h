@@ -4,6 +4,8 @@
 // UTF-8 in the data file and code page 437 on the label; a merged line must
 // fit the entry field of its line.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,11 @@ class LabelMerge {
   };
 
   std::string lineName(DesignField f) const;
+  // `utf8` as code page 437 into `cp`; false for a line break, a byte that
+  // is not UTF-8 or a character the code page lacks.
+  bool convert(std::string_view utf8, std::string& cp);
+  // The code of `c`, -1 when the code page lacks it.
+  int codeOf(char32_t c);
   LineTemplate compile(DesignField where, int width, std::string_view text,
                        const std::vector<std::string>& names);
 
@@ -50,6 +57,14 @@ class LabelMerge {
   std::vector<int> used_;               // the fields any line uses
   std::vector<std::string> converted_;  // per field of the record: code page 437
   LabelDesign design_;
+  // The codes of the first characters, looked up as they come.
+  static constexpr std::int16_t Unknown = -2;
+  std::array<std::int16_t, 0x800> codes_ = makeUnknown();
+  static std::array<std::int16_t, 0x800> makeUnknown() {
+    std::array<std::int16_t, 0x800> a{};
+    a.fill(Unknown);
+    return a;
+  }
 };
 
 // The first thing in `text` (UTF-8) that code page 437 cannot hold, in words
