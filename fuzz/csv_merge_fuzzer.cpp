@@ -14,6 +14,7 @@
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/label_merge.h"
+#include "qlry_print/program_for_file_type.h"
 
 namespace {
 
@@ -35,15 +36,32 @@ std::size_t breaks(std::string_view s) {
 
 Outcome merge(const qprint::FoundLabel& label, std::string_view csv, std::size_t chunk) {
   Outcome o;
-  std::optional<qprint::LabelMerge> m;
+  std::optional<qprint::LabelMerge> m, byBody;
+  const PrinterCodes codes{"\x0c", "<L>", "\x1b(s3B"};
   try {
     qprint::CsvReader reader("f.csv", [&](const std::vector<std::string>& fields, long number) {
       o.records.push_back(fields);
       if (number == 1) {
         m.emplace(label, false, fields, "f.csv");
+        byBody.emplace(label, false, fields, "f.csv");
         return;
       }
+      // The body made from the compiled template is that of the merged
+      // design, and refused for the same fault.
+      std::string body, bodyError;
+      try {
+        body = byBody->bodyFor(fields, number, codes);
+      } catch (const qprint::BadInput& e) {
+        bodyError = e.what();
+      }
+      try {
+        m->designFor(fields, number);
+      } catch (const qprint::BadInput& e) {
+        FUZZ_CHECK(bodyError == e.what());
+        throw;
+      }
       const LabelDesign& d = m->designFor(fields, number);
+      FUZZ_CHECK(bodyError.empty() && body == label.program->labelBody(d, codes));
       for (const PrintedField& f : label.program->printedFields(d, false)) {
         const std::string& line = fieldOf(d, f.field);
         FUZZ_CHECK(line.size() <= static_cast<std::size_t>(f.width));

@@ -180,7 +180,7 @@ bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
   return true;
 }
 
-const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
+void LabelMerge::convertRecord(const std::vector<std::string>& record, long number) {
   // Messages are made only for a fault: this runs once per record.
   auto where = [&] { return dataFileName_ + ": record " + std::to_string(number); };
   if (record.size() != header_.size())
@@ -197,17 +197,87 @@ const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record,
       throw BadInput(field + "a line break inside the field (a label line is one line)");
     throw BadInput(field + firstCharacterNotInCp437(value) + " is not in code page 437");
   }
+}
+
+void LabelMerge::checkLength(const LineTemplate& t, std::size_t length, long number) const {
+  if (length > static_cast<std::size_t>(t.width))
+    throw BadInput(dataFileName_ + ": record " + std::to_string(number) + ": " +
+                   lineName(t.where) + " of " + label_.fileName + " is " +
+                   std::to_string(length) + " characters long, its field holds " +
+                   std::to_string(t.width));
+}
+
+const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
+  convertRecord(record, number);
   for (const LineTemplate& t : lines_) {
     std::string& out = fieldOf(design_, t.where);
     out.clear();
     for (const Segment& s : t.segments)
       out += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
-    if (out.size() > static_cast<std::size_t>(t.width))
-      throw BadInput(where() + ": " + lineName(t.where) + " of " + label_.fileName + " is " +
-                     std::to_string(out.size()) + " characters long, its field holds " +
-                     std::to_string(t.width));
+    checkLength(t, out.size(), number);
   }
   return design_;
+}
+
+void LabelMerge::compileBody(const PrinterCodes& codes) {
+  bodyCompiled_ = true;
+  // The body with every merged line empty, then with each merged line one
+  // byte that the body holds nowhere else: where each such byte is, its
+  // line is.
+  LabelDesign d = label_.design;
+  for (const LineTemplate& t : lines_) fieldOf(d, t.where).clear();
+  const std::string empty = label_.program->labelBody(d, codes);
+  std::array<bool, 256> taken{};
+  for (char c : empty) taken[static_cast<unsigned char>(c)] = true;
+  std::vector<char> marks;
+  for (std::size_t b = 1; b < 256 && marks.size() < lines_.size(); ++b)
+    if (!taken[b]) marks.push_back(static_cast<char>(b));
+  if (marks.size() < lines_.size()) return;
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    fieldOf(d, lines_[i].where).assign(1, marks[i]);
+  const std::string marked = label_.program->labelBody(d, codes);
+  if (marked.size() != empty.size() + lines_.size()) return;
+  std::vector<Segment> body;
+  std::size_t found = 0;
+  auto literal = [&body](char c) {
+    if (body.empty() || body.back().field >= 0) body.push_back({{}, -1});
+    body.back().text += c;
+  };
+  for (char c : marked) {
+    auto m = std::find(marks.begin(), marks.end(), c);
+    if (m == marks.end()) {
+      literal(c);
+      continue;
+    }
+    ++found;
+    for (const Segment& s : lines_[static_cast<std::size_t>(m - marks.begin())].segments) {
+      if (s.field >= 0)
+        body.push_back(s);
+      else
+        for (char t : s.text) literal(t);
+    }
+  }
+  if (found == lines_.size()) body_ = std::move(body);
+}
+
+const std::string& LabelMerge::bodyFor(const std::vector<std::string>& record, long number,
+                                       const PrinterCodes& codes) {
+  if (!bodyCompiled_) compileBody(codes);
+  if (body_.empty() && !lines_.empty()) {
+    bodyBytes_ = label_.program->labelBody(designFor(record, number), codes);
+    return bodyBytes_;
+  }
+  convertRecord(record, number);
+  for (const LineTemplate& t : lines_) {
+    std::size_t length = 0;
+    for (const Segment& s : t.segments)
+      length += s.field < 0 ? s.text.size() : converted_[static_cast<std::size_t>(s.field)].size();
+    checkLength(t, length, number);
+  }
+  bodyBytes_.clear();
+  for (const Segment& s : body_)
+    bodyBytes_ += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
+  return bodyBytes_;
 }
 
 }  // namespace quillory::qprint

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/label_design.h"
+#include "core/print_layout.h"
 #include "qlry_print/label_lookup.h"
 
 namespace quillory::qprint {
@@ -30,6 +31,12 @@ class LabelMerge {
   // its field.
   const LabelDesign& designFor(const std::vector<std::string>& record, long number);
 
+  // The label body (PrintProgram::labelBody) of one record's label, the
+  // same bytes as that of designFor()'s design, checked as designFor()
+  // checks. Made from a template of the body compiled once for `codes`.
+  const std::string& bodyFor(const std::vector<std::string>& record, long number,
+                             const PrinterCodes& codes);
+
  private:
   struct Segment {
     std::string text;  // literal text, when `field` is negative
@@ -42,6 +49,14 @@ class LabelMerge {
   };
 
   std::string lineName(DesignField f) const;
+  // Each field the lines use as code page 437 in converted_.
+  void convertRecord(const std::vector<std::string>& record, long number);
+  // The length of line `t` for the converted record; a line too long is
+  // refused.
+  void checkLength(const LineTemplate& t, std::size_t length, long number) const;
+  // The body as pieces of text and fields; empty when it cannot be made
+  // so (a line that the body does not hold exactly once).
+  void compileBody(const PrinterCodes& codes);
   // `utf8` as code page 437 into `cp`; false for a line break, a byte that
   // is not UTF-8 or a character the code page lacks.
   bool convert(std::string_view utf8, std::string& cp);
@@ -57,6 +72,9 @@ class LabelMerge {
   std::vector<int> used_;               // the fields any line uses
   std::vector<std::string> converted_;  // per field of the record: code page 437
   LabelDesign design_;
+  bool bodyCompiled_ = false;
+  std::vector<Segment> body_;  // the body's template, when it has one
+  std::string bodyBytes_;
   // The codes of the first characters, looked up as they come.
   static constexpr std::int16_t Unknown = -2;
   std::array<std::int16_t, 0x800> codes_ = makeUnknown();

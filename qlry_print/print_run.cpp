@@ -92,14 +92,15 @@ class Job {
 
   void start() { buf_ += program_.jobStart(codes_); }
   // `copies` labels of one design.
-  void labels(const LabelDesign& d, long copies) {
-    program_.labelBody(d, codes_).swap(body_);
+  void labels(const LabelDesign& d, long copies) { labels(program_.labelBody(d, codes_), copies); }
+  // `copies` labels of this body.
+  void labels(std::string_view body, long copies) {
     for (long copy = 1; copy <= copies; ++copy) {
       if (endPending_) {
         stopIfSignalled();
         buf_ += end_;
       }
-      buf_ += body_;
+      buf_ += body;
       bodyEnds_.push_back(base_ + buf_.size());
       endPending_ = true;
       stopIfSignalled();
@@ -176,7 +177,6 @@ class Job {
   RunContext& context_;
   const std::string end_;
   const std::size_t batch_;
-  std::string body_;
   std::string buf_;
   std::uint64_t base_ = 0;                  // job offset of buf_[0]
   std::deque<std::uint64_t> bodyEnds_;      // job offsets just after bodies not yet handed over
@@ -186,13 +186,20 @@ class Job {
 };
 
 // The data file's records, checked: the header, then each record merged.
-// With `each`, every merged design is handed on as well.
+// With `each`, every merged design is handed on as well; with `eachBody`,
+// every merged label body for `codes`.
 long forEachMergedRecord(DataFile& data, const FoundLabel& label, bool testLabel,
-                         const std::function<void(const LabelDesign&, long)>& each) {
+                         const std::function<void(const LabelDesign&, long)>& each,
+                         const std::function<void(std::string_view, long)>& eachBody = {},
+                         const PrinterCodes& codes = {}) {
   std::optional<LabelMerge> merge;
   CsvReader reader(data.path(), [&](const std::vector<std::string>& fields, long number) {
     if (number == 1) {
       merge.emplace(label, testLabel, fields, data.path());
+      return;
+    }
+    if (eachBody) {
+      eachBody(merge->bodyFor(fields, number, codes), number);
       return;
     }
     const LabelDesign& d = merge->designFor(fields, number);
@@ -275,10 +282,13 @@ int runPrint(const Options& o, RunContext& c) {
       job.labels(label->design, o.copies);
     } else {
       try {
-        forEachMergedRecord(*data, *label, false, [&](const LabelDesign& d, long number) {
-          if (number - 1 > records) throw BadInput(data->path() + ": changed while printing");
-          job.labels(d, o.copies);
-        });
+        forEachMergedRecord(
+            *data, *label, false, {},
+            [&](std::string_view body, long number) {
+              if (number - 1 > records) throw BadInput(data->path() + ": changed while printing");
+              job.labels(body, o.copies);
+            },
+            codes);
       } catch (const BadInput& e) {
         // Only a data file changed since the check gets here: stop as a
         // signal stops, at the label boundary.

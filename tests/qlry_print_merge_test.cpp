@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "qlry_print/csv_records.h"
+#include "qlry_print/label_lookup.h"
 #include "qlry_print/label_merge.h"
+#include "qlry_print/program_for_file_type.h"
 #include "tests/qlry_print_harness.h"
 
 namespace quillory {
@@ -139,6 +141,44 @@ TEST(QlryPrintMerge, EachProgramsLinesAreAsWideAsItsEntryFields) {
                                std::to_string(c.width)),
               std::string::npos)
         << q.err.str();
+  }
+}
+
+TEST(QlryPrintMerge, EachRecordsBodyIsTheBodyOfItsMergedDesign) {
+  // Every printed line merged, with text around the fields; control
+  // strings that hold most bytes, and then every byte.
+  const std::string files[][2] = {
+      {"A.LB1", records({"<{a}>", "{b}{a}", "", "{{{c}}}", "", "", "", "", "", "", "", "", "", "5",
+                         "33"})},
+      {"A.LB2",
+       records({"{a}", "x{b}", "3", "4", "{c}", "", "", "", "", "", "", "", "", "", "", "6"})},
+      {"A.LB3", records({"{a}", "{b}", "", "", "", "", "", "LAST {c} {a}", "3", "23"})},
+  };
+  std::string most, every;
+  for (int b = 1; b < 256; ++b) (b < 250 ? most : every) += static_cast<char>(b);
+  every = most + every;
+  const std::vector<std::vector<std::string>> rows = {
+      {"a", "b", "c"}, {"ANN", "K\xC3\xB6ln", ""}, {"", "\xE2\x95\x94\xC3\xA9", "12345"}};
+  for (const std::string& codes : {std::string(), most, every}) {
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name + " with control strings of " + std::to_string(codes.size()) + " bytes");
+      QprintRun q;
+      put(q.labelsDir() / name, bytes);
+      HandoverFile h = readHandoverFile(q.handover());
+      const qprint::FoundLabel label = qprint::findLabel(name, h);
+      auto part = [&](std::size_t at, std::size_t n) {
+        return std::string_view(codes).substr(std::min(at, codes.size()), n);
+      };
+      const PrinterCodes c{part(0, 100), part(100, 100), part(200, std::string::npos)};
+      qprint::LabelMerge byDesign(label, false, rows.front(), "d.csv");
+      qprint::LabelMerge byBody(label, false, rows.front(), "d.csv");
+      for (std::size_t r = 1; r < rows.size(); ++r) {
+        const long number = static_cast<long>(r) + 1;
+        const std::string expected =
+            label.program->labelBody(byDesign.designFor(rows[r], number), c);
+        EXPECT_EQ(byBody.bodyFor(rows[r], number, c), expected);
+      }
+    }
   }
 }
 
