@@ -19,6 +19,8 @@ namespace quillory::qprint {
 namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
+// What one read of the data file takes.
+constexpr std::size_t ReadSize = 256 * 1024;
 
 int noSpaces(unsigned char) {
   return 0;
@@ -193,12 +195,12 @@ DataFile::~DataFile() {
 
 void DataFile::readInto(CsvReader& reader) {
   if (::lseek(fd_, 0, SEEK_SET) != 0) failRead(path_, errno);
-  char buf[64 * 1024];
+  std::vector<char> buf(ReadSize);
   for (;;) {
-    ssize_t n = readSome(fd_, buf, sizeof buf);
+    ssize_t n = readSome(fd_, buf.data(), buf.size());
     if (n < 0) failRead(path_, errno);
     if (n == 0) break;
-    reader.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    reader.feed(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
   reader.finish();
 }

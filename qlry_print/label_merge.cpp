@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/dos_file_name.h"
@@ -149,11 +150,33 @@ int LabelMerge::codeOf(char32_t c) {
 }
 
 bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
-  // Code page 437 never takes more bytes than UTF-8: written in place, then
-  // cut to what it took.
-  cp.resize(utf8.size());
-  char* out = cp.data();
+  // Printable ASCII is the same in both: most fields are copied as they are.
+  // Looked at eight bytes at a time: none at or above 0x7F, none below 0x20.
   std::size_t i = 0;
+  for (; i + 8 <= utf8.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, utf8.data() + i, 8);
+    constexpr std::uint64_t Ones = 0x0101010101010101, Highs = Ones * 0x80;
+    // A high bit for a byte at or above 0x80, or 0x7F plus one; then one for
+    // a byte below 0x20. A carry between bytes only comes from a byte that
+    // is caught anyway.
+    const std::uint64_t high = w | (w + Ones);
+    const std::uint64_t low = (w - Ones * 0x20) & ~w;
+    if ((high | low) & Highs) break;
+  }
+  auto plain = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x7F;
+  };
+  while (i < utf8.size() && plain(utf8[i])) ++i;
+  if (i == utf8.size()) {
+    cp.assign(utf8);
+    return true;
+  }
+  // Code page 437 never takes more bytes than UTF-8: written over a copy,
+  // then cut to what it took.
+  cp.assign(utf8);
+  char* out = cp.data() + i;
   while (i < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     // Printable ASCII is the same in both.
@@ -201,10 +224,21 @@ void LabelMerge::convertRecord(const std::vector<std::string>& record, long numb
 
 void LabelMerge::checkLength(const LineTemplate& t, std::size_t length, long number) const {
   if (length > static_cast<std::size_t>(t.width))
-    throw BadInput(dataFileName_ + ": record " + std::to_string(number) + ": " +
-                   lineName(t.where) + " of " + label_.fileName + " is " +
-                   std::to_string(length) + " characters long, its field holds " +
-                   std::to_string(t.width));
+    throw BadInput(dataFileName_ + ": record " + std::to_string(number) + ": " + lineName(t.where) +
+                   " of " + label_.fileName + " is " + std::to_string(length) +
+                   " characters long, its field holds " + std::to_string(t.width));
+}
+
+void LabelMerge::check(const std::vector<std::string>& record, long number) {
+  convertRecord(record, number);
+  for (const LineTemplate& t : lines_) checkLength(t, lengthOf(t), number);
+}
+
+std::size_t LabelMerge::lengthOf(const LineTemplate& t) const {
+  std::size_t length = 0;
+  for (const Segment& s : t.segments)
+    length += s.field < 0 ? s.text.size() : converted_[static_cast<std::size_t>(s.field)].size();
+  return length;
 }
 
 const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
@@ -233,8 +267,7 @@ void LabelMerge::compileBody(const PrinterCodes& codes) {
   for (std::size_t b = 1; b < 256 && marks.size() < lines_.size(); ++b)
     if (!taken[b]) marks.push_back(static_cast<char>(b));
   if (marks.size() < lines_.size()) return;
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    fieldOf(d, lines_[i].where).assign(1, marks[i]);
+  for (std::size_t i = 0; i < lines_.size(); ++i) fieldOf(d, lines_[i].where).assign(1, marks[i]);
   const std::string marked = label_.program->labelBody(d, codes);
   if (marked.size() != empty.size() + lines_.size()) return;
   std::vector<Segment> body;
@@ -267,13 +300,7 @@ const std::string& LabelMerge::bodyFor(const std::vector<std::string>& record, l
     bodyBytes_ = label_.program->labelBody(designFor(record, number), codes);
     return bodyBytes_;
   }
-  convertRecord(record, number);
-  for (const LineTemplate& t : lines_) {
-    std::size_t length = 0;
-    for (const Segment& s : t.segments)
-      length += s.field < 0 ? s.text.size() : converted_[static_cast<std::size_t>(s.field)].size();
-    checkLength(t, length, number);
-  }
+  check(record, number);
   bodyBytes_.clear();
   for (const Segment& s : body_)
     bodyBytes_ += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];

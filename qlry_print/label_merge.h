@@ -31,6 +31,9 @@ class LabelMerge {
   // its field.
   const LabelDesign& designFor(const std::vector<std::string>& record, long number);
 
+  // The checks of designFor() alone.
+  void check(const std::vector<std::string>& record, long number);
+
   // The label body (PrintProgram::labelBody) of one record's label, the
   // same bytes as that of designFor()'s design, checked as designFor()
   // checks. Made from a template of the body compiled once for `codes`.
@@ -54,6 +57,7 @@ class LabelMerge {
   // The length of line `t` for the converted record; a line too long is
   // refused.
   void checkLength(const LineTemplate& t, std::size_t length, long number) const;
+  std::size_t lengthOf(const LineTemplate& t) const;  // for the converted record
   // The body as pieces of text and fields; empty when it cannot be made
   // so (a line that the body does not hold exactly once).
   void compileBody(const PrinterCodes& codes);

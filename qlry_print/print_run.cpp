@@ -185,25 +185,18 @@ class Job {
   std::optional<Progress> progress_;
 };
 
-// The data file's records, checked: the header, then each record merged.
-// With `each`, every merged design is handed on as well; with `eachBody`,
-// every merged label body for `codes`.
+// The data file's records: the header read, then `each` given each
+// record's fields and number with the merge, which checks them.
+using EachRecord = std::function<void(LabelMerge&, const std::vector<std::string>&, long)>;
 long forEachMergedRecord(DataFile& data, const FoundLabel& label, bool testLabel,
-                         const std::function<void(const LabelDesign&, long)>& each,
-                         const std::function<void(std::string_view, long)>& eachBody = {},
-                         const PrinterCodes& codes = {}) {
+                         const EachRecord& each) {
   std::optional<LabelMerge> merge;
   CsvReader reader(data.path(), [&](const std::vector<std::string>& fields, long number) {
     if (number == 1) {
       merge.emplace(label, testLabel, fields, data.path());
       return;
     }
-    if (eachBody) {
-      eachBody(merge->bodyFor(fields, number, codes), number);
-      return;
-    }
-    const LabelDesign& d = merge->designFor(fields, number);
-    if (each) each(d, number);
+    each(*merge, fields, number);
   });
   data.readInto(reader);
   if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
@@ -232,11 +225,16 @@ int runPrint(const Options& o, RunContext& c) {
     label = findLabel(o.label, handover);
     if (o.dataFile) {
       data.emplace(*o.dataFile);
-      records = forEachMergedRecord(*data, *label, o.testLabel, [&](const LabelDesign& d, long) {
-        if (!firstMerged) firstMerged = d;
-        // A long data file is checked at a signal's word too.
-        if (c.stopSignal && *c.stopSignal) throw Stopped{*c.stopSignal};
-      });
+      records = forEachMergedRecord(
+          *data, *label, o.testLabel,
+          [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
+            if (!firstMerged)
+              firstMerged = merge.designFor(fields, number);
+            else
+              merge.check(fields, number);
+            // A long data file is checked at a signal's word too.
+            if (c.stopSignal && *c.stopSignal) throw Stopped{*c.stopSignal};
+          });
     }
   } catch (const Stopped& s) {
     return 128 + s.signal;
@@ -283,12 +281,11 @@ int runPrint(const Options& o, RunContext& c) {
     } else {
       try {
         forEachMergedRecord(
-            *data, *label, false, {},
-            [&](std::string_view body, long number) {
+            *data, *label, false,
+            [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
               if (number - 1 > records) throw BadInput(data->path() + ": changed while printing");
-              job.labels(body, o.copies);
-            },
-            codes);
+              job.labels(merge.bodyFor(fields, number, codes), o.copies);
+            });
       } catch (const BadInput& e) {
         // Only a data file changed since the check gets here: stop as a
         // signal stops, at the label boundary.

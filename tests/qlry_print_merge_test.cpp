@@ -55,6 +55,12 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
       {"UTF-8 becomes code page 437", "{name}", "{city}",
        "name,city\nM\xC3\xBCller,K\xC3\xB6ln \xE2\x96\x91\n", 0,
        printedLabels({{"M\x81ller", "K\x94ln \xB0"}})},
+      {"past the first eight bytes: UTF-8, DEL and a line break", "{name}", "{city}",
+       "name,city\nABCDEFGHIJ\xC3\xBC,ABCDEFGHIJ\x7F\nABCDEFGHIJKLMNOPQRS,\"ABCDEFGHIJK\nL\"\n", 2,
+       "a.csv: record 2, field city: U+007F (a control character) is not in code page 437"},
+      {"long plain fields and one with UTF-8 after eight bytes", "{name}", "{city}",
+       "name,city\nABCDEFGHIJKLMNOPQRSTUVWXY,abcdefgh\xC3\xBC~\n", 0,
+       printedLabels({{"ABCDEFGHIJKLMNOPQRSTUVWXY", "abcdefgh\x81~"}})},
       {"names ignore case; braces doubled are braces", "{NAME}{{x}}", "{{{City}}}",
        "Name,city\nann,rome\n", 0, printedLabels({{"ann{x}", "{rome}"}})},
       {"a field no line uses is not looked at", "{name}", "",
@@ -148,8 +154,8 @@ TEST(QlryPrintMerge, EachRecordsBodyIsTheBodyOfItsMergedDesign) {
   // Every printed line merged, with text around the fields; control
   // strings that hold most bytes, and then every byte.
   const std::string files[][2] = {
-      {"A.LB1", records({"<{a}>", "{b}{a}", "", "{{{c}}}", "", "", "", "", "", "", "", "", "", "5",
-                         "33"})},
+      {"A.LB1",
+       records({"<{a}>", "{b}{a}", "", "{{{c}}}", "", "", "", "", "", "", "", "", "", "5", "33"})},
       {"A.LB2",
        records({"{a}", "x{b}", "3", "4", "{c}", "", "", "", "", "", "", "", "", "", "", "6"})},
       {"A.LB3", records({"{a}", "{b}", "", "", "", "", "", "LAST {c} {a}", "3", "23"})},
