@@ -2,17 +2,22 @@
 // printed to a regular file, against cat writing the same bytes to the same
 // file, both at the margin (the time of 100,000 labels less that of one, so
 // start-up counts for neither); and the peak resident size of qlry-print for
-// 100,000 records against one record. Median of 5 runs.
+// 100,000 records against one record. Median of 5 runs. Also libcsv alone
+// reading the data file twice (as a merge run reads it: once to check, once
+// to print), with nothing done per field: the floor of a merge run.
+#include <csv.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +71,31 @@ void writeData(const fs::path& file, long records) {
         << 50000 + i % 1000 << "\",R" << i << "\r\n";
 }
 
+void noField(void*, std::size_t, void*) {}
+void noRecord(int, void*) {}
+int noSpaces(unsigned char) {
+  return 0;
+}
+
+// Two passes of libcsv, in the mode and with the reads qlry-print uses, over
+// the file's bytes already in memory.
+double libcsvTwoPasses(const std::string& bytes) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 2; ++pass) {
+    csv_parser p{};
+    csv_init(&p, CSV_STRICT | CSV_STRICT_FINI);
+    csv_set_space_func(&p, noSpaces);
+    constexpr std::size_t Read = 256 * 1024;
+    for (std::size_t at = 0; at < bytes.size(); at += Read) {
+      const std::size_t n = std::min(Read, bytes.size() - at);
+      if (csv_parse(&p, bytes.data() + at, n, noField, noRecord, nullptr) != n) return -1;
+    }
+    csv_fini(&p, noField, noRecord, nullptr);
+    csv_free(&p);
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 }  // namespace
 }  // namespace quillory::bench
 
@@ -113,6 +143,14 @@ int main() {
   const long rssMany = print((dir / "many.csv").string(), target).maxRssKiB;
   const long rssOne = print((dir / "one.csv").string(), target).maxRssKiB;
 
+  // After the peak sizes: a child spawned counts the pages of this process
+  // until it starts its program.
+  std::string csvBytes;
+  {
+    std::ifstream in(dir / "many.csv", std::ios::binary);
+    csvBytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const double csvOnly = timed([&] { return libcsvTwoPasses(csvBytes); });
   const double qMargin = qMany - qOne, catMargin = catMany - catOne;
   std::printf("qlry-print: %ld merged STRIPC labels to a file (%ju bytes of data, %ju printed)\n",
               kRecords, static_cast<std::uintmax_t>(fs::file_size(dir / "many.csv")),
@@ -121,8 +159,11 @@ int main() {
   std::printf("  cat         %8.1f ms   (one label  %6.1f ms)\n", catMany, catOne);
   std::printf("  at the margin: %.1f ms against %.1f ms, %.2fx cat (goal <= 2x)\n", qMargin,
               catMargin, catMargin > 0 ? qMargin / catMargin : 0.0);
+  std::printf("  libcsv alone, two passes over the data: %.1f ms, %.2fx cat (the floor)\n", csvOnly,
+              catMargin > 0 ? csvOnly / catMargin : 0.0);
   std::printf("  peak memory: %.2f MiB for %ld records, %.2f MiB for one (goal < 8 MiB)\n",
-              rssMany / 1024.0, kRecords, rssOne / 1024.0);
+              static_cast<double>(rssMany) / 1024.0, kRecords,
+              static_cast<double>(rssOne) / 1024.0);
   fs::remove_all(dir);
   return 0;
 }

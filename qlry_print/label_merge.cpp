@@ -88,6 +88,7 @@ LabelMerge::LabelMerge(const FoundLabel& label, bool testLabel,
   std::sort(used_.begin(), used_.end());
   used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
   converted_.resize(header_.size());
+  buffers_.resize(header_.size());
 }
 
 std::string LabelMerge::lineName(DesignField f) const {
@@ -149,7 +150,7 @@ int LabelMerge::codeOf(char32_t c) {
   return known;
 }
 
-bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
+bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string_view& cp) {
   // Printable ASCII is the same in both: most fields are copied as they are.
   // Looked at eight bytes at a time: none at or above 0x7F, none below 0x20.
   std::size_t i = 0;
@@ -170,13 +171,13 @@ bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
   };
   while (i < utf8.size() && plain(utf8[i])) ++i;
   if (i == utf8.size()) {
-    cp.assign(utf8);
+    cp = utf8;
     return true;
   }
   // Code page 437 never takes more bytes than UTF-8: written over a copy,
   // then cut to what it took.
-  cp.assign(utf8);
-  char* out = cp.data() + i;
+  buffer.assign(utf8);
+  char* out = buffer.data() + i;
   while (i < utf8.size()) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     // Printable ASCII is the same in both.
@@ -199,7 +200,8 @@ bool LabelMerge::convert(std::string_view utf8, std::string& cp) {
     *out++ = static_cast<char>(code);
     i += n;
   }
-  cp.resize(static_cast<std::size_t>(out - cp.data()));
+  buffer.resize(static_cast<std::size_t>(out - buffer.data()));
+  cp = buffer;
   return true;
 }
 
@@ -212,8 +214,8 @@ void LabelMerge::convertRecord(const std::vector<std::string>& record, long numb
                    std::to_string(header_.size()));
   for (int n : used_) {
     const std::string& value = record[static_cast<std::size_t>(n)];
-    std::string& cp = converted_[static_cast<std::size_t>(n)];
-    if (convert(value, cp)) continue;
+    const auto i = static_cast<std::size_t>(n);
+    if (convert(value, buffers_[i], converted_[i])) continue;
     // A line break is named before a character the code page lacks.
     const std::string field = where() + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
     if (value.find_first_of("\r\n") != std::string::npos)
@@ -247,7 +249,7 @@ const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record,
     std::string& out = fieldOf(design_, t.where);
     out.clear();
     for (const Segment& s : t.segments)
-      out += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
+      out += s.field < 0 ? std::string_view(s.text) : converted_[static_cast<std::size_t>(s.field)];
     checkLength(t, out.size(), number);
   }
   return design_;
@@ -303,7 +305,8 @@ const std::string& LabelMerge::bodyFor(const std::vector<std::string>& record, l
   check(record, number);
   bodyBytes_.clear();
   for (const Segment& s : body_)
-    bodyBytes_ += s.field < 0 ? s.text : converted_[static_cast<std::size_t>(s.field)];
+    bodyBytes_ +=
+        s.field < 0 ? std::string_view(s.text) : converted_[static_cast<std::size_t>(s.field)];
   return bodyBytes_;
 }
 

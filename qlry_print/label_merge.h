@@ -61,9 +61,11 @@ class LabelMerge {
   // The body as pieces of text and fields; empty when it cannot be made
   // so (a line that the body does not hold exactly once).
   void compileBody(const PrinterCodes& codes);
-  // `utf8` as code page 437 into `cp`; false for a line break, a byte that
-  // is not UTF-8 or a character the code page lacks.
-  bool convert(std::string_view utf8, std::string& cp);
+  // `utf8` as code page 437; false for a line break, a byte that is not
+  // UTF-8 or a character the code page lacks.
+  // `cp` is `utf8` itself when it is printable ASCII, else what `buffer`
+  // holds; valid while the record and the buffer are.
+  bool convert(std::string_view utf8, std::string& buffer, std::string_view& cp);
   // The code of `c`, -1 when the code page lacks it.
   int codeOf(char32_t c);
   LineTemplate compile(DesignField where, int width, std::string_view text,
@@ -73,8 +75,11 @@ class LabelMerge {
   std::string dataFileName_;
   std::vector<std::string> header_;  // UTF-8, as the file names them
   std::vector<LineTemplate> lines_;
-  std::vector<int> used_;               // the fields any line uses
-  std::vector<std::string> converted_;  // per field of the record: code page 437
+  std::vector<int> used_;  // the fields any line uses
+  // Per field of the current record: code page 437, in the record's own
+  // string or in its buffer.
+  std::vector<std::string_view> converted_;
+  std::vector<std::string> buffers_;
   LabelDesign design_;
   bool bodyCompiled_ = false;
   std::vector<Segment> body_;  // the body's template, when it has one
