@@ -119,6 +119,12 @@ class Job {
     out_.close();
     if (progress_) progress_->finish();
   }
+  // What is built, the last label's end included, without the job end.
+  void sendBuilt() {
+    if (endPending_) buf_ += end_;
+    endPending_ = false;
+    feed(false);
+  }
   // Whatever is built ends after a label's body: it goes, then the job stops.
   void stopIfSignalled() {
     if (!signalled()) return;
@@ -287,8 +293,9 @@ int runPrint(const Options& o, RunContext& c) {
               job.labels(merge.bodyFor(fields, number, codes), o.copies);
             });
       } catch (const BadInput& e) {
-        // Only a data file changed since the check gets here: stop as a
-        // signal stops, at the label boundary.
+        // Only a data file changed since the check gets here: the labels
+        // of the records before go whole, with no job end.
+        job.sendBuilt();
         if (printer && printer->isOpen()) printer->close();
         c.err << ProgramName << ": " << e.what() << "\n";
         return BadInputStatus;

@@ -3,6 +3,9 @@
 // width of each program's lines, and the bad data files that print nothing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
+
 #include "qlry_print/csv_records.h"
 #include "qlry_print/label_lookup.h"
 #include "qlry_print/label_merge.h"
@@ -186,6 +189,33 @@ TEST(QlryPrintMerge, EachRecordsBodyIsTheBodyOfItsMergedDesign) {
       }
     }
   }
+}
+
+TEST(QlryPrintMerge, ADataFileThatGrowsWhilePrintingStopsAfterTheRecordsChecked) {
+  QprintRun q;
+  put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
+  // Larger than one read, so that the printing pass reads on while it prints.
+  std::string csv = "v\n";
+  for (int i = 0; i < 30000; ++i) csv += "ABCDEFGHI\n";
+  q.putFile("a.csv", csv);
+  ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+  ASSERT_EQ(q.printer.jobs.size(), 1u);
+  const std::string whole = q.printer.jobs.front();
+  // A label at a time; a record is added once the first has gone.
+  q.printer.batch = 1;
+  bool added = false;
+  q.afterWrite = [&](int) {
+    if (!std::exchange(added, true)) std::ofstream(q.path("a.csv"), std::ios::app) << "LATE\n";
+  };
+  EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 2);
+  EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") + ": changed while printing\n");
+  // Every label of the records checked, whole; no job end (CR LF).
+  ASSERT_EQ(q.printer.jobs.size(), 2u);
+  // (Compared as a whole: a diff of two long jobs would be too long to show.)
+  const std::string& got = q.printer.jobs.back();
+  EXPECT_EQ(got.size(), whole.size() - 2);
+  EXPECT_TRUE(got == whole.substr(0, whole.size() - 2));
+  EXPECT_FALSE(q.printer.isOpen());
 }
 
 TEST(QlryPrintMerge, ALineThatIsNotPrintedIsNotMerged) {
