@@ -189,11 +189,13 @@ bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string
     if (b == '\r' || b == '\n') return false;
     const std::size_t n = sequenceLength(b);
     if (n == 0 || i + n > utf8.size()) return false;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    // The lead's bits: all of a single byte, else those below its length mark.
+    char32_t c = b;
+    if (n > 1) c &= char32_t{0x7F} >> n;
     for (std::size_t k = 1; k < n; ++k) {
       const auto cont = static_cast<unsigned char>(utf8[i + k]);
       if ((cont & 0xC0) != 0x80) return false;
-      c = (c << 6) | (cont & 0x3F);
+      c = (c << 6) | (char32_t{cont} & char32_t{0x3F});
     }
     const int code = codeOf(c);
     if (code < 0) return false;
