@@ -1,10 +1,21 @@
-// Listing: the load step of STRIPA on a pty with 10,000 label files in the
-// data directory, from the key that chooses LOAD NEW LABEL until the
-// listing has scrolled through its band and the name field waits; against
-// an empty data directory (the load screen alone) and against `ls` of the
-// same directory on the same pty. Median of 5 runs.
+// Listing: the load step of the real STRIPA on a pty with 100, 10,000 and
+// 100,000 label files in the data directory, against `ls -1 DIR >/dev/null`
+// of the same directory.
+//
+// STRIPA waits at its menu bar with LOAD NEW LABEL highlighted; it is timed
+// from the Enter that starts the load step until the listing has been drawn
+// and the name field waits (the last byte on the pty; the last name of the
+// listing must be among what came). ls is started on a pty of its own with
+// its standard output on /dev/null and timed from its start until it has
+// ended. Both are taken as the margin over the same data directory with no
+// label files in it (STRIPA's drive-test file only), so that what either
+// pays once (starting ls; the load screen of STRIPA) drops out and the cost
+// of the files is left.
+#include <fcntl.h>
+
 #include <cstdio>
-#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,40 +24,48 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kFiles = 10'000;
 constexpr int kRuns = 5;
-constexpr int kQuietMs = 500;
+constexpr int kSizes[] = {0, 100, 10'000, 100'000};
+constexpr int kQuietMs = 200;
+constexpr double kGoal = 1.5;
 
-void fill(const Scratch& scratch) {
+std::string nameOf(int i) {
   char name[32];
-  for (int i = 0; i < kFiles; ++i) {
-    std::snprintf(name, sizeof name, "LB%05d.LB1", i);
-    std::ofstream(scratch.labels() / name) << "LINE 1\r\n";
+  std::snprintf(name, sizeof name, "L%05d.LB1", i);
+  return name;
+}
+
+void fill(const Scratch& s, int files) {
+  for (int i = 0; i < files; ++i) {
+    const int fd = open((s.labels() / nameOf(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create the label files");
+    close(fd);
   }
 }
 
-// From the key to the last byte of the load screen; -1 when it never came.
-// The last name of the listing shows at the end.
-double loadListing(const Scratch& scratch, std::string_view lastName) {
-  PtyProgram p({(binDir() / "stripa").string(), scratch.handover().string()});
-  if (!p.waitFor("EXIT T0 MENU", 10'000)) return -1;
-  p.readUntilQuiet(300);
+// From the Enter on LOAD NEW LABEL to the last byte of the listing; -1 when
+// the last name never came.
+double loadListing(const Scratch& s, int files) {
+  PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
+  if (!p.waitFor(MenuBar, 10'000)) return -1;
+  p.readUntilQuiet(100);
+  p.type(keys::Right);
+  p.readUntilQuiet(100);
   const std::size_t from = p.output().size();
-  p.type(std::string(keys::Right) + std::string(keys::Enter));
-  PtyProgram::Burst b = p.readUntilQuiet(kQuietMs);
-  if (!p.waitFor(lastName, 0, from)) return -1;
-  return b.lastByteMs;
+  const TimePoint t0 = SteadyClock::now();
+  p.type(keys::Enter);
+  const std::string last = files ? nameOf(files - 1) : "INTAL.LB1";
+  if (!p.waitFor(last, 30'000, from)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  return msBetween(t0, p.lastByteAt());
 }
 
-double ls(const Scratch& scratch, std::string_view) {
-  PtyProgram p({"/bin/ls", scratch.labels().string()});
-  if (!p.waitExit(30'000)) return -1;
-  return msSince(p.started());
-}
-
-double medianOf(double (*run)(const Scratch&, std::string_view), const Scratch& scratch,
-                std::string_view lastName = {}) {
-  return medianOfRuns(kRuns, [&] { return run(scratch, lastName); });
+double ls(const Scratch& s, int) {
+  PtyProgram::Options o;
+  o.stdoutTo = "/dev/null";
+  PtyProgram p({"/bin/ls", "-1", s.labels().string()}, o);
+  if (p.waitExit(30'000) != 0) return -1;
+  return msBetween(p.started(), p.exitedAt());
 }
 
 }  // namespace
@@ -54,20 +73,34 @@ double medianOf(double (*run)(const Scratch&, std::string_view), const Scratch& 
 
 int main() {
   using namespace quillory::bench;
-  std::printf("listing: the load step's listing on a pty (median of %d)\n", kRuns);
-  Scratch empty, full;
-  fill(full);
-  // Only the drive-test file, or the last of the 10,000 (after the test file).
-  const double none = medianOf(loadListing, empty, "INTAL");
-  const double many = medianOf(loadListing, full, "LB09999");
-  const double lsMany = medianOf(ls, full);
-  if (none < 0 || many < 0 || lsMany < 0) {
-    std::printf("  did not get there (the load screen or ls did not show what was expected)\n");
-    return 1;
+  std::printf("listing: stripa's load step on a pty against ls -1 DIR >/dev/null (median of %d)\n",
+              kRuns);
+  printHeader();
+  std::map<int, std::unique_ptr<Scratch>> dirs;
+  for (int n : kSizes) {
+    dirs[n] = std::make_unique<Scratch>();
+    fill(*dirs[n], n);
   }
-  std::printf("  %-40s %8.2f ms\n", "load screen, empty data directory", none);
-  std::printf("  %-40s %8.2f ms  (%.1f x ls)\n", "load screen, 10,000 label files", many,
-              lsMany > 0 ? many / lsMany : 0.0);
-  std::printf("  %-40s %8.2f ms\n", "ls of the same 10,000 files", lsMany);
+  std::map<int, std::vector<double>> ours, theirs;
+  for (int r = 0; r < kRuns; ++r)
+    for (int n : kSizes) {
+      const double a = loadListing(*dirs[n], n), b = ls(*dirs[n], n);
+      if (a < 0 || b < 0) {
+        std::printf("  %d files: %s did not show what was expected\n", n, a < 0 ? "stripa" : "ls");
+        return 1;
+      }
+      ours[n].push_back(a);
+      theirs[n].push_back(b);
+    }
+  const double a0 = median(ours[0]), b0 = median(theirs[0]);
+  printRow("no label files (whole step)", ms(a0), ms(b0), a0, b0, "", {});
+  for (int n : kSizes) {
+    if (n == 0) continue;
+    const double a = median(ours[n]) - a0, b = median(theirs[n]) - b0;
+    char what[64];
+    std::snprintf(what, sizeof what, "%d files, margin over none", n);
+    printRow(what, ms(a), ms(b), a, b, n >= 10'000 ? "<= 1.5x" : "",
+             n >= 10'000 ? std::optional<bool>(b > 0 && a / b <= kGoal) : std::nullopt);
+  }
   return 0;
 }

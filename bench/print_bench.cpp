@@ -1,162 +1,234 @@
-// A STRIPA job of 9999 copies of an 11-line label, to a regular file and to
-// /dev/null, against cat writing the same bytes to the same target: through
-// the host printer face alone, and through the whole print step with the
-// copy number shown on the screen model for every copy. Prints the times
-// (median of several runs) and the ratio to cat.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Printing: the real STRIPA on a pty prints 1, 100 and 9999 copies of an
+// 11-line label to a regular file and to a FIFO with a fast reader, against
+// cat writing the same bytes to the same target.
+//
+// The program is driven as a user drives it: the label file is loaded from
+// the menu bar, Ins goes to the review, Y to the print screen, the quantity
+// is typed, and the job is timed from the Enter that starts it until the
+// target holds every byte and the menu bar has been drawn (the last byte on
+// the pty). cat is started on a pty of its own with its standard output on
+// the target, and timed from its start until it has ended and the target
+// holds every byte. Both are taken at the margin: the time of N copies
+// minus the time of one, so that what is paid once per job on either side
+// (starting cat; the key, the printing panel and the menu bar of the
+// program) drops out, and what is left is the cost of the labels.
+#include <sys/stat.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/print_layout.h"
-#include "core/printing.h"
-#include "core/screen_commands.h"
-#include "platform/posix/posix_printer.h"
-#include "platform/testing/test_platform.h"
-#include "stripa/stripa_program.h"
+#include "bench/pty_program.h"
 
-extern char** environ;
-
-namespace quillory {
+namespace quillory::bench {
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+constexpr long kCopies[] = {1, 100, 9999};
+constexpr int kQuietMs = 150;
+constexpr double kGoal = 1.3;
 
-constexpr long Copies = 9999;
-constexpr int Runs = 7;
-
-LabelDesign elevenLines() {
-  LabelDesign d(12);
-  d.heightCode = "5";
-  for (std::size_t i = 0; i < 11; ++i)
-    d.lines[i] = "LINE " + std::to_string(i + 1) + std::string(34, 'x');
-  return d;
-}
-
-double medianMs(const std::function<void()>& before, const std::function<void()>& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < Runs; ++i) {
-    before();
-    auto t0 = Clock::now();
-    run();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+std::vector<std::string> labelLines() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 11; ++i) {
+    char head[16];
+    std::snprintf(head, sizeof head, "LINE %02d ", i);
+    lines.push_back(head + std::string(40, static_cast<char>('A' + i)));
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return lines;
 }
 
-// cat SOURCE >> TARGET, as a process of its own.
-void runCat(const std::string& source, const std::string& target) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, target.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0666);
-  std::string cat = "cat", src = source;
-  char* argv[] = {cat.data(), src.data(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "cat", &fa, nullptr, argv, environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&fa);
-  int status;
-  waitpid(pid, &status, 0);
+// What STRIPA sends for one copy of a height-5 label: the 11 text lines and
+// one closing blank line, each with CR LF.
+std::string oneCopy() {
+  std::string b;
+  for (const auto& l : labelLines()) b += l + "\r\n";
+  return b + "\r\n";
 }
 
-// The host printer face alone, without a screen: every label handed over on
-// its own, or, for comparison, `batch` bytes gathered first.
-void printerOnly(const std::string& target, const LabelDesign& d, std::size_t batch = 0) {
-  PosixPrinter p({{"LPT1", target}});
-  PrinterCodes codes{};
-  std::string body = labelBody(stripaProfile(), d, codes);
-  if (p.open("LPT1:")) std::abort();
-  std::string held;
-  for (long i = 0; i < Copies; ++i) {
-    held += body;
-    if (held.size() >= batch) {
-      if (p.write(held)) std::abort();
-      held.clear();
+std::string copies(long n) {
+  const std::string one = oneCopy();
+  std::string all;
+  all.reserve(one.size() * static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) all += one;
+  return all;
+}
+
+bool isFifo(const fs::path& p) {
+  struct stat st{};
+  return stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A STRIPA brought to the print screen with the label loaded and the
+// quantity typed; Enter starts the job. Many are prepared side by side, so
+// that their one-second pauses overlap.
+std::vector<std::unique_ptr<PtyProgram>> atQuantity(const Scratch& s, const std::vector<long>& n) {
+  std::vector<std::unique_ptr<PtyProgram>> ps;
+  for (std::size_t i = 0; i < n.size(); ++i)
+    ps.push_back(std::make_unique<PtyProgram>(
+        std::vector<std::string>{(binDir() / "stripa").string(), s.handover().string()}));
+  auto step = [&](std::string_view keysToType, std::function<std::string(std::size_t)> keysOf,
+                  std::string_view text, const char* what) {
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      from.push_back(ps[i]->output().size());
+      ps[i]->type(keysOf ? keysOf(i) : std::string(keysToType));
     }
-  }
-  if (p.write(held)) std::abort();
-  if (p.close()) std::abort();
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      if (!text.empty() && !ps[i]->waitFor(text, 15'000, from[i]))
+        throw std::runtime_error(std::string("stripa did not show ") + what);
+      ps[i]->readUntilQuiet(60);
+    }
+  };
+  step("", nullptr, MenuBar, "its menu bar");
+  step(std::string(keys::Right) + std::string(keys::Enter), nullptr, "BENCH", "the load listing");
+  step("BENCH\r", nullptr, "LINE 11", "the loaded label");
+  step(keys::Ins, nullptr, "", "the review");
+  step("Y", nullptr, "PRINTER 1", "the print screen");
+  step("", [&](std::size_t i) { return std::to_string(n[i]); }, "", "the quantity");
+  return ps;
 }
 
-// The whole print step: the quantity typed, the printing panel, the copy
-// number written for every copy, one look at the keyboard per label. Set up
-// beforehand, so that only the step is timed.
-struct PrintStepJob {
-  PrintStepJob(const std::string& target, const LabelDesign& d)
-      : t(fs::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"), printer({{"LPT1", target}}) {
-    s.design = d;
-    t.console.command(screens::LoadLibrary);
-    t.keyboard.type("9999{Enter}");
-  }
-  void run() {
-    if (printStep(s).step != Step::MenuBar) std::abort();
-  }
-
-  TestPlatform t;
-  PosixPrinter printer;
-  Platform platform{t.console, t.keyboard, t.clock, t.tone, t.store, printer, t.launcher};
-  HandoverBlock block = TestPlatform::defaultBlock();
-  Session s{platform, block, stripaProfile()};
+struct Job {
+  double ms = -1;
+  bool bytesRight = false;
 };
 
-void report(const char* what, double ms, double catMs) {
-  std::printf("  %-34s %8.2f ms   %5.2f x cat\n", what, ms, ms / catMs);
+// Waits until the target holds `expected` bytes, checked when the pty has
+// been quiet; for a FIFO the reader tells.
+bool targetFull(const fs::path& target, FifoReader* reader, std::size_t expected) {
+  if (reader) return reader->waitDone(0);
+  std::error_code ec;
+  return fs::file_size(target, ec) >= expected && !ec;
+}
+
+Job programJob(PtyProgram& p, const fs::path& target, long n) {
+  const std::string want = copies(n);
+  std::unique_ptr<FifoReader> reader;
+  if (isFifo(target))
+    reader = std::make_unique<FifoReader>(target, want.size());
+  else
+    fs::remove(target);
+  p.readUntilQuiet(20);
+  const std::size_t from = p.output().size();
+  const TimePoint t0 = SteadyClock::now();
+  p.type(keys::Enter);
+  Job j;
+  for (;;) {
+    p.readUntilQuiet(kQuietMs);
+    if (targetFull(target, reader.get(), want.size()) &&
+        p.output().find(MenuBar, from) != std::string::npos)
+      break;
+    if (msSince(t0) > 60'000 || p.exited()) return j;
+  }
+  TimePoint end = p.lastByteAt();
+  if (reader) end = std::max(end, reader->doneAt());
+  j.ms = msBetween(t0, end);
+  j.bytesRight = (reader ? reader->bytes() : readFile(target)) == want;
+  return j;
+}
+
+Job catJob(const fs::path& source, const fs::path& target, std::size_t size) {
+  std::unique_ptr<FifoReader> reader;
+  if (isFifo(target))
+    reader = std::make_unique<FifoReader>(target, size);
+  else
+    fs::remove(target);
+  PtyProgram::Options o;
+  o.stdoutTo = target;
+  PtyProgram c({"/bin/cat", source.string()}, o);
+  Job j;
+  if (c.waitExit(60'000) != 0) return j;
+  TimePoint end = c.exitedAt();
+  if (reader) {
+    if (!reader->waitDone(60'000)) return j;
+    end = std::max(end, reader->doneAt());
+  }
+  j.ms = msBetween(c.started(), end);
+  j.bytesRight = (reader ? reader->bytes().size() : fs::file_size(target)) == size;
+  return j;
+}
+
+struct Timings {
+  std::map<long, std::vector<double>> program, cat;
+};
+
+bool measure(const char* name, const fs::path& target, Timings& t) {
+  Scratch s(true, target);
+  writeLb1(s.labels() / "BENCH.LB1", labelLines(), "5", "48");
+  std::map<long, fs::path> source;
+  for (long n : kCopies) {
+    source[n] = s.root() / ("copies" + std::to_string(n));
+    std::ofstream(source[n], std::ios::binary) << copies(n);
+  }
+  std::vector<long> order;
+  for (int r = 0; r < kRuns; ++r)
+    for (long n : kCopies) order.push_back(n);
+  std::vector<std::unique_ptr<PtyProgram>> ps;
+  try {
+    ps = atQuantity(s, order);
+  } catch (const std::exception& e) {
+    std::printf("  %s: %s\n", name, e.what());
+    return false;
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const long n = order[i];
+    Job p = programJob(*ps[i], target, n);
+    ps[i].reset();
+    if (p.ms < 0 || !p.bytesRight) {
+      std::printf("  %s, %ld copies: stripa %s\n", name, n,
+                  p.ms < 0 ? "did not finish the job" : "printed other bytes than expected");
+      return false;
+    }
+    Job c = catJob(source[n], target, copies(n).size());
+    if (c.ms < 0 || !c.bytesRight) {
+      std::printf("  %s, %ld copies: cat failed\n", name, n);
+      return false;
+    }
+    t.program[n].push_back(p.ms);
+    t.cat[n].push_back(c.ms);
+  }
+  return true;
+}
+
+void report(const char* name, Timings& t) {
+  const double p1 = median(t.program[1]), c1 = median(t.cat[1]);
+  printRow(std::string("1 copy to ") + name + " (whole job)", ms(p1), ms(c1), p1, c1, "", {});
+  for (long n : {100L, 9999L}) {
+    const double p = median(t.program[n]) - p1, c = median(t.cat[n]) - c1;
+    const bool goal = n == 9999;
+    printRow(std::to_string(n) + " copies to " + name + ", margin over 1", ms(p), ms(c), p, c,
+             goal ? "<= 1.3x" : "", goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
+  }
 }
 
 }  // namespace
-}  // namespace quillory
+}  // namespace quillory::bench
 
 int main() {
-  using namespace quillory;
-  fs::path dir = fs::temp_directory_path() / ("quillory-print-bench-" + std::to_string(getpid()));
+  using namespace quillory::bench;
+  std::printf(
+      "print: stripa on a pty, 11-line label (%zu bytes a copy), against cat of the same bytes "
+      "(median of %d)\n",
+      oneCopy().size(), kRuns);
+  printHeader();
+  const fs::path dir = fs::temp_directory_path() / ("quillory-print-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  LabelDesign d = elevenLines();
-
-  // The bytes of the job, for cat.
-  std::string job;
-  std::string body = labelBody(stripaProfile(), d, PrinterCodes{});
-  for (long i = 0; i < Copies; ++i) job += body;
-  std::string source = (dir / "job.bytes").string();
-  std::ofstream(source, std::ios::binary) << job;
-
-  std::printf("STRIPA, %ld copies of an 11-line label, %zu bytes\n", Copies, job.size());
-  for (std::string target : {(dir / "PRINTER.PRN").string(), std::string("/dev/null")}) {
-    auto fresh = [&] {
-      if (target != "/dev/null") fs::remove(target);
-    };
-    double catMs = medianMs(fresh, [&] { runCat(source, target); });
-    double printerMs = medianMs(fresh, [&] { printerOnly(target, d); });
-    double batchedMs = medianMs(fresh, [&] { printerOnly(target, d, 4096); });
-    std::unique_ptr<PrintStepJob> step;
-    double stepMs = medianMs(
-        [&] {
-          fresh();
-          step = std::make_unique<PrintStepJob>(target, d);
-        },
-        [&] { step->run(); });
-    step.reset();
-    if (target != "/dev/null" && fs::file_size(target) != job.size()) {
-      std::printf("wrong size printed to %s\n", target.c_str());
-      return 1;
-    }
-    std::printf("to %s\n", target == "/dev/null" ? "/dev/null" : "a regular file");
-    report("cat", catMs, catMs);
-    report("printer face, write per label", printerMs, catMs);
-    report("print step, screen every copy", stepMs, catMs);
-    report("(printer face, push per 4 KiB)", batchedMs, catMs);
-  }
+  const fs::path fifo = dir / "PRINTER.FIFO";
+  mkfifo(fifo.c_str(), 0600);
+  bool ok = true;
+  Timings file, pipe;
+  if (measure("a file", dir / "PRINTER.PRN", file))
+    report("a file", file);
+  else
+    ok = false;
+  if (measure("a FIFO", fifo, pipe))
+    report("a FIFO", pipe);
+  else
+    ok = false;
   fs::remove_all(dir);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -1,21 +1,27 @@
-// A program run on a pseudo-terminal of 25 x 80 for the benchmarks: keys go
-// in as the bytes a terminal sends, everything the program writes is read
-// and counted with the time it arrived, and the processor time and peak
-// memory of the process are read from /proc. Also the scratch data
-// directory and hand-over file that a label program needs.
+// The harness of the benchmarks: a program run on a pseudo-terminal of
+// 25 x 80, driven from outside as a user drives it. Keys go in as the bytes
+// an xterm sends, everything the program writes is read with the time it
+// arrived, and the processor time and peak memory of the process are read
+// from /proc. The same harness starts the programs we compare with (cat,
+// ls, a minimal curses program), so both sides of each ratio are started,
+// fed and timed the same way. Also the scratch folder (drive C, data
+// directory, hand-over file) that a label program needs.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,9 +36,13 @@ namespace quillory::bench {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+using TimePoint = SteadyClock::time_point;
 
-inline double msSince(SteadyClock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+inline double msBetween(TimePoint a, TimePoint b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+inline double msSince(TimePoint t0) {
+  return msBetween(t0, SteadyClock::now());
 }
 
 inline fs::path binDir() {
@@ -49,20 +59,25 @@ inline constexpr std::string_view Ins = "\x1b[2~";
 inline constexpr std::string_view Backspace = "\x7f";
 }  // namespace keys
 
+// The text of the menu bar's last item: it is on the screen whenever a
+// program waits at its menu bar.
+inline constexpr std::string_view MenuBar = "EXIT T0 MENU";
+
 // A scratch folder with drive C and its data directory LABELS, a printer
-// that writes to a file, and the hand-over file that names them. Exit
-// starts /bin/true, so the program's end is the end of the run.
+// target, and the hand-over file that names them. Exit starts /bin/true, so
+// the program's end is the end of the run.
 class Scratch {
  public:
-  explicit Scratch(bool mountDriveC = true) {
+  explicit Scratch(bool mountDriveC = true, std::optional<fs::path> printer = std::nullopt) {
     std::string tmpl = (fs::temp_directory_path() / "quillory-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a scratch folder");
     root_ = tmpl;
+    printer_ = printer ? *printer : root_ / "PRINTER.PRN";
     fs::create_directories(labels());
     std::ofstream h(handover());
     h << "0=C\n1=1\n3=LABELS\n6=LPT1\n7=PRINTER 1\n15=:\n";
     if (mountDriveC) h << "mount C=" << (root_ / "C").string() << "\n";
-    h << "device LPT1=" << printer().string() << "\nmenu=/bin/true\n";
+    h << "device LPT1=" << printer_.string() << "\nmenu=/bin/true\n";
   }
   ~Scratch() {
     std::error_code ec;
@@ -74,20 +89,47 @@ class Scratch {
   fs::path root() const { return root_; }
   fs::path labels() const { return root_ / "C" / "LABELS"; }
   fs::path handover() const { return root_ / "handover"; }
-  fs::path printer() const { return root_ / "PRINTER.PRN"; }
+  fs::path printer() const { return printer_; }
 
  private:
   fs::path root_;
+  fs::path printer_;
 };
+
+// A STRIPA label file (15 records, CR LF): the lines, then line 12, the
+// reserved record, the height code and the width code.
+inline void writeLb1(const fs::path& file, const std::vector<std::string>& lines,
+                     std::string_view heightCode, std::string_view widthCode) {
+  std::ofstream f(file, std::ios::binary);
+  for (int i = 0; i < 12; ++i) f << (i < static_cast<int>(lines.size()) ? lines[i] : "") << "\r\n";
+  f << "\r\n" << heightCode << "\r\n" << widthCode << "\r\n";
+}
+
+inline std::string readFile(const fs::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 
 class PtyProgram {
  public:
+  struct Options {
+    int rows = 25;
+    int cols = 80;
+    // Standard output goes here instead of the pty (appended, created).
+    std::optional<fs::path> stdoutTo;
+  };
+
   // Starts argv[0] (a path) on a new pty with TERM=xterm-256color and a
-  // UTF-8 locale.
-  explicit PtyProgram(const std::vector<std::string>& argv, int rows = 25, int cols = 80) {
+  // UTF-8 locale. started() is taken right before the fork.
+  explicit PtyProgram(const std::vector<std::string>& argv) : PtyProgram(argv, Options{}) {}
+  PtyProgram(const std::vector<std::string>& argv, const Options& o) {
     winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(o.rows);
+    ws.ws_col = static_cast<unsigned short>(o.cols);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string out = o.stdoutTo ? o.stdoutTo->string() : std::string();
     started_ = SteadyClock::now();
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
@@ -95,9 +137,11 @@ class PtyProgram {
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
+      if (!out.empty()) {
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+        close(fd);
+      }
       execv(args[0], args.data());
       _exit(127);
     }
@@ -114,25 +158,58 @@ class PtyProgram {
   PtyProgram& operator=(const PtyProgram&) = delete;
 
   pid_t pid() const { return pid_; }
-  SteadyClock::time_point started() const { return started_; }
+  TimePoint started() const { return started_; }
   const std::string& output() const { return output_; }
+  bool exited() const { return exited_; }
+  // When the process was seen to have ended.
+  TimePoint exitedAt() const { return exitedAt_; }
+  // When the last byte so far arrived.
+  TimePoint lastByteAt() const { return lastByteAt_; }
 
   void type(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t n = write(master_, bytes.data(), bytes.size());
       if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          pollfd p{master_, POLLOUT, 0};
+          poll(&p, 1, 100);
+          continue;
+        }
         throw std::runtime_error("cannot write to the pty");
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
 
+  // Waits up to `ms` for output and takes what is there; the bytes taken.
+  std::size_t readSome(int ms) {
+    if (exited_) return 0;
+    pollfd p{master_, POLLIN, 0};
+    int r = poll(&p, 1, std::max(ms, 0));
+    if (r < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    std::size_t got = 0;
+    if (r > 0) {
+      char buf[65536];
+      for (;;) {
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        output_.append(buf, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+      }
+      if (got > 0) lastByteAt_ = SteadyClock::now();
+      if (got == 0 && (p.revents & (POLLHUP | POLLERR))) reap(/*block=*/true);
+    }
+    if (got == 0) reap(/*block=*/false);
+    return got;
+  }
+
   // Reads what arrives within `ms`; gives the number of bytes.
   std::size_t readFor(int ms) {
     const std::size_t before = output_.size();
     const auto t0 = SteadyClock::now();
-    for (double left = ms; left > 0; left = ms - msSince(t0)) readSome(static_cast<int>(left) + 1);
+    for (double left = ms; left > 0 && !exited_; left = ms - msSince(t0))
+      readSome(static_cast<int>(left) + 1);
     return output_.size() - before;
   }
 
@@ -142,32 +219,30 @@ class PtyProgram {
     const auto t0 = SteadyClock::now();
     while (output_.find(text, from) == std::string::npos) {
       double left = timeoutMs - msSince(t0);
-      if (left <= 0 || !readSome(static_cast<int>(left) + 1))
-        return output_.find(text, from) != std::string::npos;
+      if (left <= 0 || exited_) return false;
+      readSome(static_cast<int>(left) + 1);
     }
     return true;
   }
 
-  // Reads until nothing has arrived for `quietMs`: the bytes that came and
-  // when the last of them came (ms after the call; 0 when none came).
+  // Reads until nothing has arrived for `quietMs` (or the process ended):
+  // the bytes that came, and when the last of them came.
   struct Burst {
     std::size_t bytes = 0;
-    double lastByteMs = 0;
+    TimePoint lastByteAt{};
   };
   Burst readUntilQuiet(int quietMs, int timeoutMs = 60'000) {
     Burst b;
     const auto t0 = SteadyClock::now();
-    double last = 0;
-    while (msSince(t0) < timeoutMs) {
-      const double waited = msSince(t0) - last;
+    auto last = t0;
+    while (msSince(t0) < timeoutMs && !exited_) {
+      const double waited = msSince(last);
       if (waited >= quietMs) break;
       std::size_t n = readSome(static_cast<int>(quietMs - waited) + 1);
       if (n > 0) {
         b.bytes += n;
-        last = msSince(t0);
-        b.lastByteMs = last;
-      } else if (exited_) {
-        break;
+        last = lastByteAt_;
+        b.lastByteAt = last;
       }
     }
     return b;
@@ -197,8 +272,8 @@ class PtyProgram {
   };
   Cpu cpu() const {
     Cpu c;
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readFile("/proc/" + std::to_string(pid_) + "/stat");
+    if (text.empty()) return c;
     // Fields after the command name in parentheses: state is field 3; utime 14, stime 15.
     std::istringstream rest(text.substr(text.rfind(')') + 2));
     std::vector<std::string> f;
@@ -211,7 +286,7 @@ class PtyProgram {
     return c;
   }
 
-  // A field of /proc/PID/status in kB, such as "VmHWM".
+  // A field of /proc/PID/status in kB, such as "VmHWM"; -1 when not there.
   long statusKb(std::string_view field) const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -221,51 +296,87 @@ class PtyProgram {
   }
 
  private:
-  // Waits up to `ms` for output and takes what is there; 0 when none came.
-  std::size_t readSome(int ms) {
-    if (exited_) return 0;
-    pollfd p{master_, POLLIN, 0};
-    int r = poll(&p, 1, ms);
-    if (r < 0 && errno != EINTR) throw std::runtime_error("poll failed");
-    std::size_t got = 0;
-    if (r > 0) {
-      char buf[65536];
-      for (;;) {
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) break;
-        output_.append(buf, static_cast<std::size_t>(n));
-        got += static_cast<std::size_t>(n);
-      }
-      if (got == 0 && (p.revents & (POLLHUP | POLLERR))) reap();
+  void reap(bool block) {
+    int st = 0;
+    if (!exited_ && waitpid(pid_, &st, block ? 0 : WNOHANG) == pid_) {
+      exited_ = true;
+      exitedAt_ = SteadyClock::now();
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     }
-    if (got == 0) reapIfDone();
-    return got;
-  }
-  void reapIfDone() {
-    int st = 0;
-    if (!exited_ && waitpid(pid_, &st, WNOHANG) == pid_) setExited(st);
-  }
-  void reap() {
-    int st = 0;
-    if (!exited_ && waitpid(pid_, &st, 0) == pid_) setExited(st);
-  }
-  void setExited(int st) {
-    exited_ = true;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
 
   pid_t pid_ = -1;
   int master_ = -1;
-  SteadyClock::time_point started_;
+  TimePoint started_{};
+  TimePoint lastByteAt_{};
+  TimePoint exitedAt_{};
   std::string output_;
   bool exited_ = false;
   int status_ = -1;
 };
 
+// A fast reader of a FIFO, in a thread of its own: opened before the writer
+// comes, it takes everything in 64 KiB reads and notes when `expected`
+// bytes have come.
+class FifoReader {
+ public:
+  FifoReader(const fs::path& fifo, std::size_t expected) : expected_(expected) {
+    fd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ < 0) throw std::runtime_error("cannot open the FIFO for reading");
+    thread_ = std::thread([this] { run(); });
+  }
+  ~FifoReader() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // Waits until all the bytes came; false when `timeoutMs` ran out.
+  bool waitDone(int timeoutMs) {
+    const auto t0 = SteadyClock::now();
+    while (!done_ && msSince(t0) < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done_;
+  }
+  TimePoint doneAt() const { return doneAt_; }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void run() {
+    char buf[65536];
+    while (!stop_ && !done_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      for (;;) {
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) break;
+        bytes_.append(buf, static_cast<std::size_t>(n));
+      }
+      if (bytes_.size() >= expected_) {
+        doneAt_ = SteadyClock::now();
+        done_ = true;
+      } else if (p.revents & POLLHUP) {
+        // The writer went away; wait for the next one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::size_t expected_;
+  std::string bytes_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  TimePoint doneAt_{};
+};
+
 inline double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The median of `runs` timings in milliseconds; -1 when a run failed (gave
@@ -279,6 +390,37 @@ double medianOfRuns(int runs, Run run) {
     ms.push_back(t);
   }
   return median(ms);
+}
+
+// One row of a benchmark's table: the figure, what it is compared with,
+// the ratio and the goal. `met` is empty when the row has no goal.
+inline void printHeader() {
+  std::printf("  %-46s %12s %12s %8s  %s\n", "figure", "ours", "compared", "ratio", "goal");
+}
+// A ratio whose comparison is not above zero (a margin lost in the noise)
+// prints as "-".
+inline void printRow(const std::string& what, const std::string& ours, const std::string& theirs,
+                     double oursValue, double theirsValue, const std::string& goal,
+                     std::optional<bool> met) {
+  char ratio[32] = "-";
+  if (theirsValue > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", oursValue / theirsValue);
+  std::printf("  %-46s %12s %12s %8s  %s%s\n", what.c_str(), ours.c_str(), theirs.c_str(), ratio,
+              goal.c_str(), !met ? "" : *met ? "  met" : "  MISSED");
+}
+inline std::string ms(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f ms", v);
+  return b;
+}
+inline std::string bytes(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.0f B", v);
+  return b;
+}
+inline std::string mib(double kb) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f MiB", kb / 1024.0);
+  return b;
 }
 
 }  // namespace quillory::bench
