@@ -11,6 +11,7 @@
 #include <curses.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -18,28 +19,23 @@
 
 namespace {
 
+// The screens as bench/screen_grid.h writes them: 32-bit numbers, three
+// for the cursor (row, column, visible), then six a cell (fg, bg, bold,
+// reverse, underline, character).
 struct Cell {
-  int fg, bg, bold, reverse, underline;
-  unsigned ch;
+  std::int32_t fg, bg, bold, reverse, underline, ch;
 };
 struct Screen {
-  int row = 0, col = 0, visible = 1;
-  std::vector<Cell> cells;
+  std::int32_t row, col, visible;
+  Cell cells[25 * 80];
 };
 
-std::vector<Screen> readScreens(const char* path, int cells) {
+std::vector<Screen> readScreens(const char* path) {
   std::vector<Screen> screens;
-  std::FILE* f = std::fopen(path, "r");
+  std::FILE* f = std::fopen(path, "rb");
   if (!f) return screens;
   Screen s;
-  while (std::fscanf(f, "%d %d %d", &s.row, &s.col, &s.visible) == 3) {
-    s.cells.resize(static_cast<std::size_t>(cells));
-    for (Cell& c : s.cells)
-      if (std::fscanf(f, "%d %d %d %d %d %u", &c.fg, &c.bg, &c.bold, &c.reverse, &c.underline,
-                      &c.ch) != 6)
-        return screens;
-    screens.push_back(s);
-  }
+  while (std::fread(&s, sizeof s, 1, f) == 1) screens.push_back(s);
   std::fclose(f);
   return screens;
 }
@@ -55,7 +51,7 @@ short pairOf(int fg, int bg) {
 void draw(const Screen& s) {
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
-      const Cell& x = s.cells[static_cast<std::size_t>(r * 80 + c)];
+      const Cell& x = s.cells[r * 80 + c];
       wchar_t text[2] = {static_cast<wchar_t>(x.ch), 0};
       attr_t a = (x.bold ? A_BOLD : 0) | (x.reverse ? A_REVERSE : 0) |
                  (x.underline ? A_UNDERLINE : 0);
@@ -73,7 +69,7 @@ void draw(const Screen& s) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::setlocale(LC_ALL, "");
-  const std::vector<Screen> screens = readScreens(argv[1], 25 * 80);
+  const std::vector<Screen> screens = readScreens(argv[1]);
   if (screens.empty()) return 2;
   initscr();
   raw();

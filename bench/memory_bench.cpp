@@ -1,8 +1,16 @@
-// Memory: the peak resident size (VmHWM) of each program on a pty after the
-// whole road of one label: a new label, a line typed, the review, a test
-// label and two copies printed to a file, a save, a load of the same label,
-// back at the menu bar. Against a minimal ncurses program that has drawn
-// one screen. Goal: under 8 MiB.
+// Memory: the peak resident size (VmHWM) of the real programs on a pty
+//   - after the whole road of one label: a new label, a line typed, the
+//     review, a test label and two copies printed to a file, a save, a load
+//     of the same label, back at the menu bar (each program);
+//   - after STRIPA's load step has listed 100,000 label files;
+//   - after STRIPA has tried to load a 64 MiB label file of junk without a
+//     line end (the largest a user can drop into the data directory by
+//     mistake), and is back at the listing.
+// Against a minimal curses program (curses_screens) that has drawn STRIPA's
+// menu bar screen. Goal: under 8 MiB each.
+#include <fcntl.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,13 +18,14 @@
 #include <string>
 
 #include "bench/pty_program.h"
+#include "bench/screen_grid.h"
 
 namespace quillory::bench {
 namespace {
 
 constexpr double kGoalMiB = 8.0;
 constexpr int kQuietMs = 400;
-constexpr std::string_view kMenuBar = "EXIT T0 MENU";
+constexpr std::string_view kMenuBar = MenuBar;
 
 struct Road {
   long peakKb = -1;
@@ -78,9 +87,76 @@ Road wholeRoad(const char* program, std::string_view stockKeys) {
   return r;
 }
 
-long ncursesPeakKb() {
-  PtyProgram p({(binDir() / "ncurses_one_cell").string()});
-  if (p.readUntilQuiet(kQuietMs).bytes == 0) return -1;
+// The minimal curses program after drawing STRIPA's menu bar screen.
+long cursesPeakKb() {
+  Scratch scratch;
+  ScreenGrid g;
+  {
+    PtyProgram p({(binDir() / "stripa").string(), scratch.handover().string()});
+    if (!p.waitFor(kMenuBar, 10'000)) return -1;
+    p.readUntilQuiet(kQuietMs);
+    g.feed(p.output());
+  }
+  const fs::path file = scratch.root() / "menu.screen";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  g.write(f);
+  std::fclose(f);
+  PtyProgram p({(binDir() / "curses_screens").string(), file.string()});
+  if (!p.waitFor(kMenuBar, 10'000)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  return p.statusKb("VmHWM");
+}
+
+// STRIPA's load step listing `files` label files: the peak after the
+// listing has been drawn.
+long listingPeakKb(int files) {
+  Scratch s;
+  char name[32];
+  for (int i = 0; i < files; ++i) {
+    std::snprintf(name, sizeof name, "L%05d.LB1", i);
+    const int fd = open((s.labels() / name).c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) return -1;
+    close(fd);
+  }
+  PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
+  if (!p.waitFor(kMenuBar, 10'000)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  const std::size_t from = p.output().size();
+  p.type(std::string(keys::Right) + std::string(keys::Enter));
+  std::snprintf(name, sizeof name, "L%05d.LB1", files - 1);
+  if (!p.waitFor(name, 30'000, from)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  return p.statusKb("VmHWM");
+}
+
+// STRIPA loading a label file of `mib` MiB of junk without a line end:
+// the peak once the load has failed and the listing is back. -1 when the
+// program did not come back to the name field.
+long junkLoadPeakKb(int mib) {
+  Scratch s;
+  {
+    std::ofstream f(s.labels() / "JUNK.LB1", std::ios::binary);
+    std::string chunk(1 << 20, 'x');
+    std::uint32_t x = 2463534242u;
+    for (int m = 0; m < mib; ++m) {
+      for (char& c : chunk) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x % 223 + 32);  // no CR, no LF
+      }
+      f << chunk;
+    }
+  }
+  PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
+  if (!p.waitFor(kMenuBar, 10'000)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  p.type(std::string(keys::Right) + std::string(keys::Enter));
+  if (!p.waitFor("JUNK.LB1", 10'000)) return -1;
+  p.readUntilQuiet(kQuietMs);
+  const std::size_t from = p.output().size();
+  p.type("JUNK\r");
+  // A failure message shows for 2 seconds, then the listing comes back.
+  if (!p.waitFor("JUNK.LB1", 30'000, from)) return -1;
+  p.readUntilQuiet(500);
   return p.statusKb("VmHWM");
 }
 
@@ -89,9 +165,24 @@ long ncursesPeakKb() {
 
 int main() {
   using namespace quillory::bench;
-  std::printf("memory: peak resident size (VmHWM) through the whole road of one label\n");
-  const long floorKb = ncursesPeakKb();
-  std::printf("  %-34s %6.2f MiB\n", "floor: minimal ncurses program", floorKb / 1024.0);
+  std::printf("memory: peak resident size (VmHWM) of the real programs on a pty\n");
+  printHeader();
+  const long floorKb = cursesPeakKb();
+  if (floorKb < 0) {
+    std::printf("  the minimal curses program did not draw its screen\n");
+    return 1;
+  }
+  const std::string floor = mib(static_cast<double>(floorKb)) + " curses";
+  auto row = [&](const std::string& what, long kb) {
+    if (kb < 0) {
+      std::printf("  %s: did not get there\n", what.c_str());
+      return false;
+    }
+    printRow(what, mib(static_cast<double>(kb)), floor, static_cast<double>(kb),
+             static_cast<double>(floorKb), "< 8 MiB", kb / 1024.0 < kGoalMiB);
+    return true;
+  };
+  bool ok = true;
   struct Program {
     const char* name;
     std::string_view stockKeys;  // from the stock selection to the label screen
@@ -100,14 +191,14 @@ int main() {
        {Program{"stripa", "\r\ry"}, Program{"stripb", "\ry"}, Program{"stripc", "\ry"}}) {
     Road r = wholeRoad(prog.name, prog.stockKeys);
     if (r.peakKb < 0 || !r.printed || !r.saved) {
-      std::printf("  %-34s did not finish the road (menu bar %s, printed %s, saved %s)\n",
-                  prog.name, r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no",
-                  r.saved ? "yes" : "no");
+      std::printf("  %s did not finish the road (menu bar %s, printed %s, saved %s)\n", prog.name,
+                  r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no", r.saved ? "yes" : "no");
+      ok = false;
       continue;
     }
-    const double mib = r.peakKb / 1024.0;
-    std::printf("  %-34s %6.2f MiB  goal < %.0f MiB: %s\n", prog.name, mib, kGoalMiB,
-                mib < kGoalMiB ? "met" : "MISSED");
+    ok = row(std::string(prog.name) + ": the whole road of one label", r.peakKb) && ok;
   }
-  return 0;
+  ok = row("stripa: listing 100,000 label files", listingPeakKb(100'000)) && ok;
+  ok = row("stripa: loading a 64 MiB junk label file", junkLoadPeakKb(64)) && ok;
+  return ok ? 0 : 1;
 }

@@ -96,14 +96,14 @@ class ScreenGrid {
     return true;
   }
 
-  // One screen as text for the curses program: a line of cursor row,
-  // column and visibility, then one line a cell: fg bg bold reverse
-  // underline and the character's code.
+  // One screen for the curses program, as 32-bit numbers in the machine's
+  // order (one read takes it): cursor row, column and visibility, then six
+  // a cell: fg, bg, bold, reverse, underline, the character's code.
   void write(std::FILE* f) const {
-    std::fprintf(f, "%d %d %d\n", r_, c_, cursorVisible_ ? 1 : 0);
+    std::vector<std::int32_t> v = {r_, c_, cursorVisible_ ? 1 : 0};
     for (const Cell& c : cells_)
-      std::fprintf(f, "%d %d %d %d %d %u\n", c.fg, c.bg, c.bold, c.reverse, c.underline,
-                   static_cast<unsigned>(c.ch));
+      v.insert(v.end(), {c.fg, c.bg, c.bold, c.reverse, c.underline, static_cast<std::int32_t>(c.ch)});
+    std::fwrite(v.data(), sizeof v[0], v.size(), f);
   }
 
  private:

@@ -1,27 +1,36 @@
-// Start-up: the time from exec to the menu bar drawn on a pty, for each of
-// the three programs, against `tput clear` and one line of text from a shell
-// as the floor of any program that clears a terminal. Median of 15 runs.
+// Start-up: the time from the start of the real STRIPA, STRIPB and STRIPC
+// on a pty until their first screen, the menu bar, has been drawn (its last
+// byte), against a minimal curses program (curses_screens) drawing the very
+// same screen, taken from the program's pty, timed the same way: from the
+// fork until the last byte of its first screen.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/pty_program.h"
+#include "bench/screen_grid.h"
 
 namespace quillory::bench {
 namespace {
 
 constexpr int kRuns = 15;
+constexpr int kQuietMs = 150;
+constexpr double kGoal = 1.2;
 
-// Milliseconds from the start of the process until `text` arrives; -1 when
-// it never does.
-double timeUntil(const std::vector<std::string>& argv, std::string_view text) {
+struct FirstScreen {
+  double ms = -1;
+  ScreenGrid screen;
+};
+
+// From the fork to the last byte of the first screen, which shows `text`.
+FirstScreen firstScreen(const std::vector<std::string>& argv) {
+  FirstScreen f;
   PtyProgram p(argv);
-  if (!p.waitFor(text, 10'000)) return -1;
-  return msSince(p.started());
-}
-
-double medianUntil(const std::vector<std::string>& argv, std::string_view text) {
-  return medianOfRuns(kRuns, [&] { return timeUntil(argv, text); });
+  if (!p.waitFor(MenuBar, 10'000)) return f;
+  p.readUntilQuiet(kQuietMs);
+  f.ms = msBetween(p.started(), p.lastByteAt());
+  f.screen.feed(p.output());
+  return f;
 }
 
 }  // namespace
@@ -29,19 +38,48 @@ double medianUntil(const std::vector<std::string>& argv, std::string_view text) 
 
 int main() {
   using namespace quillory::bench;
-  std::printf("start-up: exec to the menu bar drawn on a pty (median of %d)\n", kRuns);
-  const double floor =
-      medianUntil({"/bin/sh", "-c", "tput clear; echo MENU BAR DRAWN"}, "MENU BAR DRAWN");
-  std::printf("  %-34s %7.2f ms\n", "floor: tput clear + one line", floor);
+  std::printf(
+      "start-up: to the first screen drawn (last byte) on a pty, against curses drawing the same "
+      "screen (median of %d)\n",
+      kRuns);
+  printHeader();
   Scratch scratch;
+  bool ok = true;
   for (const char* program : {"stripa", "stripb", "stripc"}) {
-    const double t =
-        medianUntil({(binDir() / program).string(), scratch.handover().string()}, "EXIT T0 MENU");
-    if (t < 0) {
-      std::printf("  %-34s did not show its menu bar\n", program);
+    const std::vector<std::string> argv = {(binDir() / program).string(),
+                                           scratch.handover().string()};
+    const FirstScreen first = firstScreen(argv);
+    if (first.ms < 0) {
+      std::printf("  %s did not show its menu bar\n", program);
+      ok = false;
       continue;
     }
-    std::printf("  %-34s %7.2f ms  (%.1f x the floor)\n", program, t, floor > 0 ? t / floor : 0.0);
+    const fs::path file = scratch.root() / (std::string(program) + ".screen");
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    first.screen.write(f);
+    std::fclose(f);
+    const std::vector<std::string> curses = {(binDir() / "curses_screens").string(),
+                                             file.string()};
+    std::vector<double> ours, theirs;
+    bool same = true;
+    // A first round to warm the caches, not counted.
+    firstScreen(argv);
+    firstScreen(curses);
+    for (int r = 0; r < kRuns; ++r) {
+      const FirstScreen a = firstScreen(argv), b = firstScreen(curses);
+      if (a.ms < 0 || b.ms < 0) {
+        std::printf("  %s: %s did not show the menu bar\n", program,
+                    a.ms < 0 ? program : "curses_screens");
+        return 1;
+      }
+      same = same && b.screen.looksLike(a.screen);
+      ours.push_back(a.ms);
+      theirs.push_back(b.ms);
+    }
+    const double a = median(ours), b = median(theirs);
+    printRow(std::string(program) + ": start to the menu bar drawn", ms(a), ms(b) + " curses", a,
+             b, "<= 1.2x", a / b <= kGoal);
+    if (!same) std::printf("  note: curses showed the screen otherwise than %s did\n", program);
   }
-  return 0;
+  return ok ? 0 : 1;
 }
