@@ -53,8 +53,8 @@ void draw(const Screen& s) {
     for (int c = 0; c < 80; ++c) {
       const Cell& x = s.cells[r * 80 + c];
       wchar_t text[2] = {static_cast<wchar_t>(x.ch), 0};
-      attr_t a = (x.bold ? A_BOLD : 0) | (x.reverse ? A_REVERSE : 0) |
-                 (x.underline ? A_UNDERLINE : 0);
+      attr_t a =
+          (x.bold ? A_BOLD : 0) | (x.reverse ? A_REVERSE : 0) | (x.underline ? A_UNDERLINE : 0);
       cchar_t cc;
       setcchar(&cc, text, a, pairOf(x.fg, x.bg), nullptr);
       mvadd_wch(r, c, &cc);

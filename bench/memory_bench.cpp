@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -154,8 +155,8 @@ long junkLoadPeakKb(int mib) {
   p.readUntilQuiet(kQuietMs);
   const std::size_t from = p.output().size();
   p.type("JUNK\r");
-  // A failure message shows for 2 seconds, then the listing comes back.
-  if (!p.waitFor("JUNK.LB1", 30'000, from)) return -1;
+  // The file is refused as badly formed (failure 62).
+  if (!p.waitFor("FORMATION ERROR", 30'000, from)) return -1;
   p.readUntilQuiet(500);
   return p.statusKb("VmHWM");
 }
@@ -182,23 +183,30 @@ int main() {
              static_cast<double>(floorKb), "< 8 MiB", kb / 1024.0 < kGoalMiB);
     return true;
   };
-  bool ok = true;
+  // The roads, one after another would take long; they run side by side.
   struct Program {
     const char* name;
     std::string_view stockKeys;  // from the stock selection to the label screen
   };
-  for (const Program& prog :
-       {Program{"stripa", "\r\ry"}, Program{"stripb", "\ry"}, Program{"stripc", "\ry"}}) {
-    Road r = wholeRoad(prog.name, prog.stockKeys);
+  const Program programs[] = {{"stripa", "\r\ry"}, {"stripb", "\ry"}, {"stripc", "\ry"}};
+  std::vector<std::future<Road>> roads;
+  for (const Program& prog : programs)
+    roads.push_back(std::async(std::launch::async, wholeRoad, prog.name, prog.stockKeys));
+  auto listing = std::async(std::launch::async, listingPeakKb, 100'000);
+  auto junk = std::async(std::launch::async, junkLoadPeakKb, 64);
+  bool ok = true;
+  for (std::size_t i = 0; i < roads.size(); ++i) {
+    const Road r = roads[i].get();
     if (r.peakKb < 0 || !r.printed || !r.saved) {
-      std::printf("  %s did not finish the road (menu bar %s, printed %s, saved %s)\n", prog.name,
-                  r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no", r.saved ? "yes" : "no");
+      std::printf("  %s did not finish the road (menu bar %s, printed %s, saved %s)\n",
+                  programs[i].name, r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no",
+                  r.saved ? "yes" : "no");
       ok = false;
       continue;
     }
-    ok = row(std::string(prog.name) + ": the whole road of one label", r.peakKb) && ok;
+    ok = row(std::string(programs[i].name) + ": the whole road of one label", r.peakKb) && ok;
   }
-  ok = row("stripa: listing 100,000 label files", listingPeakKb(100'000)) && ok;
-  ok = row("stripa: loading a 64 MiB junk label file", junkLoadPeakKb(64)) && ok;
+  ok = row("stripa: listing 100,000 label files", listing.get()) && ok;
+  ok = row("stripa: loading a 64 MiB junk label file", junk.get()) && ok;
   return ok ? 0 : 1;
 }

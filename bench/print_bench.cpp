@@ -58,7 +58,7 @@ std::string copies(long n) {
 }
 
 bool isFifo(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -88,7 +88,8 @@ std::vector<std::unique_ptr<PtyProgram>> atQuantity(const Scratch& s, const std:
   step("BENCH\r", nullptr, "LINE 11", "the loaded label");
   step(keys::Ins, nullptr, "", "the review");
   step("Y", nullptr, "PRINTER 1", "the print screen");
-  step("", [&](std::size_t i) { return std::to_string(n[i]); }, "", "the quantity");
+  step(
+      "", [&](std::size_t i) { return std::to_string(n[i]); }, "", "the quantity");
   return ps;
 }
 

@@ -336,7 +336,8 @@ class FifoReader {
   // Waits until all the bytes came; false when `timeoutMs` ran out.
   bool waitDone(int timeoutMs) {
     const auto t0 = SteadyClock::now();
-    while (!done_ && msSince(t0) < timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!done_ && msSince(t0) < timeoutMs)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done_;
   }
   TimePoint doneAt() const { return doneAt_; }
@@ -405,7 +406,10 @@ inline void printRow(const std::string& what, const std::string& ours, const std
   char ratio[32] = "-";
   if (theirsValue > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", oursValue / theirsValue);
   std::printf("  %-46s %12s %12s %8s  %s%s\n", what.c_str(), ours.c_str(), theirs.c_str(), ratio,
-              goal.c_str(), !met ? "" : *met ? "  met" : "  MISSED");
+              goal.c_str(),
+              !met   ? ""
+              : *met ? "  met"
+                     : "  MISSED");
 }
 inline std::string ms(double v) {
   char b[32];

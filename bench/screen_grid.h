@@ -52,7 +52,10 @@ inline std::string utf8(char32_t c) {
 class ScreenGrid {
  public:
   ScreenGrid(int rows = 25, int cols = 80)
-      : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows - 1) {}
+      : rows_(rows),
+        cols_(cols),
+        cells_(static_cast<std::size_t>(rows * cols)),
+        bottom_(rows - 1) {}
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -102,7 +105,8 @@ class ScreenGrid {
   void write(std::FILE* f) const {
     std::vector<std::int32_t> v = {r_, c_, cursorVisible_ ? 1 : 0};
     for (const Cell& c : cells_)
-      v.insert(v.end(), {c.fg, c.bg, c.bold, c.reverse, c.underline, static_cast<std::int32_t>(c.ch)});
+      v.insert(v.end(),
+               {c.fg, c.bg, c.bold, c.reverse, c.underline, static_cast<std::int32_t>(c.ch)});
     std::fwrite(v.data(), sizeof v[0], v.size(), f);
   }
 
@@ -241,9 +245,7 @@ class ScreenGrid {
   void csi(char final) {
     bool priv = false;
     std::vector<int> p = params(priv);
-    auto arg = [&](std::size_t i, int def) {
-      return i < p.size() && p[i] > 0 ? p[i] : def;
-    };
+    auto arg = [&](std::size_t i, int def) { return i < p.size() && p[i] > 0 ? p[i] : def; };
     const int n = arg(0, 1);
     if (final != 'm' && final != 'h' && final != 'l') wrapNext_ = false;
     switch (final) {
@@ -397,21 +399,36 @@ class ScreenGrid {
 
   static char32_t lineDrawing(char32_t ch) {
     switch (ch) {
-      case 'j': return U'\u2518';
-      case 'k': return U'\u2510';
-      case 'l': return U'\u250C';
-      case 'm': return U'\u2514';
-      case 'n': return U'\u253C';
-      case 'q': return U'\u2500';
-      case 't': return U'\u251C';
-      case 'u': return U'\u2524';
-      case 'v': return U'\u2534';
-      case 'w': return U'\u252C';
-      case 'x': return U'\u2502';
-      case 'a': return U'\u2592';
-      case '~': return U'\u00B7';
-      case '0': return U'\u2588';
-      default: return ch;
+      case 'j':
+        return U'\u2518';
+      case 'k':
+        return U'\u2510';
+      case 'l':
+        return U'\u250C';
+      case 'm':
+        return U'\u2514';
+      case 'n':
+        return U'\u253C';
+      case 'q':
+        return U'\u2500';
+      case 't':
+        return U'\u251C';
+      case 'u':
+        return U'\u2524';
+      case 'v':
+        return U'\u2534';
+      case 'w':
+        return U'\u252C';
+      case 'x':
+        return U'\u2502';
+      case 'a':
+        return U'\u2592';
+      case '~':
+        return U'\u00B7';
+      case '0':
+        return U'\u2588';
+      default:
+        return ch;
     }
   }
 

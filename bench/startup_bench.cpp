@@ -58,8 +58,7 @@ int main() {
     std::FILE* f = std::fopen(file.c_str(), "w");
     first.screen.write(f);
     std::fclose(f);
-    const std::vector<std::string> curses = {(binDir() / "curses_screens").string(),
-                                             file.string()};
+    const std::vector<std::string> curses = {(binDir() / "curses_screens").string(), file.string()};
     std::vector<double> ours, theirs;
     bool same = true;
     // A first round to warm the caches, not counted.
@@ -77,8 +76,8 @@ int main() {
       theirs.push_back(b.ms);
     }
     const double a = median(ours), b = median(theirs);
-    printRow(std::string(program) + ": start to the menu bar drawn", ms(a), ms(b) + " curses", a,
-             b, "<= 1.2x", a / b <= kGoal);
+    printRow(std::string(program) + ": start to the menu bar drawn", ms(a), ms(b) + " curses", a, b,
+             "<= 1.2x", a / b <= kGoal);
     if (!same) std::printf("  note: curses showed the screen otherwise than %s did\n", program);
   }
   return ok ? 0 : 1;

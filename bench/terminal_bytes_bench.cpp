@@ -147,7 +147,8 @@ int main() {
     std::printf("  stripa did not show what was expected\n");
     return 1;
   }
-  const fs::path file = fs::temp_directory_path() / ("quillory-screens-" + std::to_string(getpid()));
+  const fs::path file =
+      fs::temp_directory_path() / ("quillory-screens-" + std::to_string(getpid()));
   const Curses c = curses(r, file);
   fs::remove(file);
   if (!c.ok) {
