@@ -54,9 +54,8 @@ int main() {
   }
   curses.readUntilQuiet(200);
   // LOAD NEW LABEL on a drive that is not there: the 3-second pause.
-  const std::size_t from = pause->output().size();
   pause->type(std::string(keys::Right) + std::string(keys::Enter));
-  if (!pause->waitFor("NOT READY", 10'000, from)) {
+  if (!pause->waitFor("NOT READY", 10'000)) {
     std::printf("  stripa did not show its pause\n");
     return 1;
   }

@@ -51,11 +51,10 @@ double loadListing(const Scratch& s, int files) {
   p.readUntilQuiet(100);
   p.type(keys::Right);
   p.readUntilQuiet(100);
-  const std::size_t from = p.output().size();
   const TimePoint t0 = SteadyClock::now();
   p.type(keys::Enter);
   const std::string last = files ? nameOf(files - 1) : "INTAL.LB1";
-  if (!p.waitFor(last, 30'000, from)) return -1;
+  if (!p.waitFor(last, 30'000)) return -1;
   p.readUntilQuiet(kQuietMs);
   return msBetween(t0, p.lastByteAt());
 }

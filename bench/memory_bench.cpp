@@ -36,9 +36,8 @@ struct Road {
 
 // Types `keys` and waits for the menu bar to be drawn again.
 bool toMenuBar(PtyProgram& p, std::string_view keys) {
-  const std::size_t from = p.output().size();
   p.type(keys);
-  bool back = p.waitFor(kMenuBar, 15'000, from);
+  bool back = p.waitFor(kMenuBar, 15'000);
   p.readUntilQuiet(kQuietMs);
   return back;
 }
@@ -122,10 +121,9 @@ long listingPeakKb(int files) {
   PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
   if (!p.waitFor(kMenuBar, 10'000)) return -1;
   p.readUntilQuiet(kQuietMs);
-  const std::size_t from = p.output().size();
   p.type(std::string(keys::Right) + std::string(keys::Enter));
   std::snprintf(name, sizeof name, "L%05d.LB1", files - 1);
-  if (!p.waitFor(name, 30'000, from)) return -1;
+  if (!p.waitFor(name, 30'000)) return -1;
   p.readUntilQuiet(kQuietMs);
   return p.statusKb("VmHWM");
 }
@@ -153,10 +151,9 @@ long junkLoadPeakKb(int mib) {
   p.type(std::string(keys::Right) + std::string(keys::Enter));
   if (!p.waitFor("JUNK.LB1", 10'000)) return -1;
   p.readUntilQuiet(kQuietMs);
-  const std::size_t from = p.output().size();
   p.type("JUNK\r");
   // The file is refused as badly formed (failure 62).
-  if (!p.waitFor("FORMATION ERROR", 30'000, from)) return -1;
+  if (!p.waitFor("FORMATION ERROR", 30'000)) return -1;
   p.readUntilQuiet(500);
   return p.statusKb("VmHWM");
 }

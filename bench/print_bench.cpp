@@ -26,7 +26,7 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 constexpr long kCopies[] = {1, 100, 9999};
 constexpr int kQuietMs = 150;
 constexpr double kGoal = 1.3;
@@ -72,13 +72,11 @@ std::vector<std::unique_ptr<PtyProgram>> atQuantity(const Scratch& s, const std:
         std::vector<std::string>{(binDir() / "stripa").string(), s.handover().string()}));
   auto step = [&](std::string_view keysToType, std::function<std::string(std::size_t)> keysOf,
                   std::string_view text, const char* what) {
-    std::vector<std::size_t> from;
     for (std::size_t i = 0; i < ps.size(); ++i) {
-      from.push_back(ps[i]->output().size());
       ps[i]->type(keysOf ? keysOf(i) : std::string(keysToType));
     }
     for (std::size_t i = 0; i < ps.size(); ++i) {
-      if (!text.empty() && !ps[i]->waitFor(text, 15'000, from[i]))
+      if (!text.empty() && !ps[i]->waitFor(text, 15'000))
         throw std::runtime_error(std::string("stripa did not show ") + what);
       ps[i]->readUntilQuiet(60);
     }
@@ -114,15 +112,12 @@ Job programJob(PtyProgram& p, const fs::path& target, long n) {
   else
     fs::remove(target);
   p.readUntilQuiet(20);
-  const std::size_t from = p.output().size();
   const TimePoint t0 = SteadyClock::now();
   p.type(keys::Enter);
   Job j;
   for (;;) {
     p.readUntilQuiet(kQuietMs);
-    if (targetFull(target, reader.get(), want.size()) &&
-        p.output().find(MenuBar, from) != std::string::npos)
-      break;
+    if (targetFull(target, reader.get(), want.size()) && p.shows(MenuBar)) break;
     if (msSince(t0) > 60'000 || p.exited()) return j;
   }
   TimePoint end = p.lastByteAt();

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/screen_grid.h"
+
 namespace quillory::bench {
 
 namespace fs = std::filesystem;
@@ -122,7 +124,7 @@ class PtyProgram {
   // Starts argv[0] (a path) on a new pty with TERM=xterm-256color and a
   // UTF-8 locale. started() is taken right before the fork.
   explicit PtyProgram(const std::vector<std::string>& argv) : PtyProgram(argv, Options{}) {}
-  PtyProgram(const std::vector<std::string>& argv, const Options& o) {
+  PtyProgram(const std::vector<std::string>& argv, const Options& o) : screen_(o.rows, o.cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(o.rows);
     ws.ws_col = static_cast<unsigned short>(o.cols);
@@ -195,6 +197,7 @@ class PtyProgram {
         ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) break;
         output_.append(buf, static_cast<std::size_t>(n));
+        screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
         got += static_cast<std::size_t>(n);
       }
       if (got > 0) lastByteAt_ = SteadyClock::now();
@@ -213,11 +216,22 @@ class PtyProgram {
     return output_.size() - before;
   }
 
-  // Reads until `text` appears in what arrived from `from` on; false when
-  // `timeoutMs` ran out first.
-  bool waitFor(std::string_view text, int timeoutMs, std::size_t from = 0) {
+  // Whether the screen, as a terminal shows what came so far, holds `text`
+  // on one of its rows. Asking the screen, not the bytes, keeps the
+  // benchmarks right whatever the program leaves out of its output because
+  // the terminal shows it already.
+  bool shows(std::string_view text) const {
+    for (int r = 0; r < screen_.rows(); ++r)
+      if (screen_.rowText(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  const ScreenGrid& screen() const { return screen_; }
+
+  // Reads until the screen shows `text`; false when `timeoutMs` ran out
+  // first.
+  bool waitFor(std::string_view text, int timeoutMs) {
     const auto t0 = SteadyClock::now();
-    while (output_.find(text, from) == std::string::npos) {
+    while (!shows(text)) {
       double left = timeoutMs - msSince(t0);
       if (left <= 0 || exited_) return false;
       readSome(static_cast<int>(left) + 1);
@@ -311,6 +325,7 @@ class PtyProgram {
   TimePoint lastByteAt_{};
   TimePoint exitedAt_{};
   std::string output_;
+  ScreenGrid screen_;
   bool exited_ = false;
   int status_ = -1;
 };

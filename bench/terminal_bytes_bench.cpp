@@ -48,7 +48,7 @@ class Follower {
   Step step(std::string_view keysToType, std::string_view text = {}, int quietMs = kQuietMs) {
     const std::size_t from = p_.output().size();
     p_.type(keysToType);
-    if (!text.empty() && !p_.waitFor(text, 10'000, from)) throw std::runtime_error("lost");
+    if (!text.empty() && !p_.waitFor(text, 10'000)) throw std::runtime_error("lost");
     p_.readUntilQuiet(quietMs);
     grid_.feed(std::string_view(p_.output()).substr(from));
     return {p_.output().size() - from, grid_};
