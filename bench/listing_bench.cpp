@@ -92,14 +92,17 @@ int main() {
       theirs[n].push_back(b);
     }
   const double a0 = median(ours[0]), b0 = median(theirs[0]);
-  printRow("no label files (whole step)", ms(a0), ms(b0), a0, b0, "", {});
+  printRow("no label files (fixed cost)", ms(a0), ms(b0) + " ls", a0, b0, "", {});
   for (int n : kSizes) {
     if (n == 0) continue;
     const double a = median(ours[n]) - a0, b = median(theirs[n]) - b0;
     char what[64];
     std::snprintf(what, sizeof what, "%d files, margin over none", n);
-    printRow(what, ms(a), ms(b), a, b, n >= 10'000 ? "<= 1.5x" : "",
+    printRow(what, ms(a), ms(b) + " ls", a, b, n >= 10'000 ? "<= 1.5x" : "",
              n >= 10'000 ? std::optional<bool>(b > 0 && a / b <= kGoal) : std::nullopt);
   }
+  std::printf(
+      "  fixed cost: stripa from the Enter to its load screen, ls from its start (fork and exec); "
+      "the margins leave it out\n");
   return 0;
 }

@@ -27,6 +27,7 @@ namespace quillory::bench {
 namespace {
 
 constexpr int kRuns = 9;
+constexpr int kCatRuns = 3;
 constexpr long kCopies[] = {1, 100, 9999};
 constexpr int kQuietMs = 150;
 constexpr double kGoal = 1.3;
@@ -179,25 +180,30 @@ bool measure(const char* name, const fs::path& target, Timings& t) {
                   p.ms < 0 ? "did not finish the job" : "printed other bytes than expected");
       return false;
     }
-    Job c = catJob(source[n], target, copies(n).size());
-    if (c.ms < 0 || !c.bytesRight) {
-      std::printf("  %s, %ld copies: cat failed\n", name, n);
-      return false;
+    // cat is cheap to run: three of its runs to each of the program's, so
+    // that its median is as steady as ours.
+    for (int k = 0; k < kCatRuns; ++k) {
+      Job c = catJob(source[n], target, copies(n).size());
+      if (c.ms < 0 || !c.bytesRight) {
+        std::printf("  %s, %ld copies: cat failed\n", name, n);
+        return false;
+      }
+      t.cat[n].push_back(c.ms);
     }
     t.program[n].push_back(p.ms);
-    t.cat[n].push_back(c.ms);
   }
   return true;
 }
 
 void report(const char* name, Timings& t) {
   const double p1 = median(t.program[1]), c1 = median(t.cat[1]);
-  printRow(std::string("1 copy to ") + name + " (whole job)", ms(p1), ms(c1), p1, c1, "", {});
+  printRow(std::string("1 copy to ") + name + " (fixed cost)", ms(p1), ms(c1) + " cat", p1, c1, "",
+           {});
   for (long n : {100L, 9999L}) {
     const double p = median(t.program[n]) - p1, c = median(t.cat[n]) - c1;
     const bool goal = n == 9999;
-    printRow(std::to_string(n) + " copies to " + name + ", margin over 1", ms(p), ms(c), p, c,
-             goal ? "<= 1.3x" : "", goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
+    printRow(std::to_string(n) + " copies to " + name + ", margin over 1", ms(p), ms(c) + " cat", p,
+             c, goal ? "<= 1.3x" : "", goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
   }
 }
 
@@ -208,8 +214,8 @@ int main() {
   using namespace quillory::bench;
   std::printf(
       "print: stripa on a pty, 11-line label (%zu bytes a copy), against cat of the same bytes "
-      "(median of %d)\n",
-      oneCopy().size(), kRuns);
+      "(median of %d, cat %d)\n",
+      oneCopy().size(), kRuns, kRuns * kCatRuns);
   printHeader();
   const fs::path dir = fs::temp_directory_path() / ("quillory-print-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -225,6 +231,9 @@ int main() {
     report("a FIFO", pipe);
   else
     ok = false;
+  std::printf(
+      "  fixed cost: one copy, stripa from the Enter, cat from its start (fork and exec); the "
+      "margins leave it out\n");
   fs::remove_all(dir);
   return ok ? 0 : 1;
 }
