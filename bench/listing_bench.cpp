@@ -98,11 +98,13 @@ int main() {
     const double a = median(ours[n]) - a0, b = median(theirs[n]) - b0;
     char what[64];
     std::snprintf(what, sizeof what, "%d files, margin over none", n);
-    printRow(what, ms(a), ms(b) + " ls", a, b, n >= 10'000 ? "<= 1.5x" : "",
+    printRow(what, ms(a), ms(b) + " ls", a, marginOrNoise(b), n >= 10'000 ? "<= 1.5x" : "",
              n >= 10'000 ? std::optional<bool>(b > 0 && a / b <= kGoal) : std::nullopt);
   }
   std::printf(
       "  fixed cost: stripa from the Enter to its load screen, ls from its start (fork and exec); "
-      "the margins leave it out\n");
+      "the margins leave it out\n  ratio -: ls's margin is under %.0f ms, within the noise of a "
+      "process start\n",
+      kNoiseMs);
   return 0;
 }

@@ -233,7 +233,9 @@ int main() {
     ok = false;
   std::printf(
       "  fixed cost: one copy, stripa from the Enter, cat from its start (fork and exec); the "
-      "margins leave it out\n");
+      "margins leave it out\n  ratio -: cat's margin is under %.0f ms, within the noise of a "
+      "process start\n",
+      kNoiseMs);
   fs::remove_all(dir);
   return ok ? 0 : 1;
 }

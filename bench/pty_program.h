@@ -426,6 +426,13 @@ inline void printRow(const std::string& what, const std::string& ours, const std
               : *met ? "  met"
                      : "  MISSED");
 }
+// A margin of less than this (the time of N of something less the time of
+// one) is within the noise of starting a process: no ratio is drawn from it.
+inline constexpr double kNoiseMs = 1.0;
+inline double marginOrNoise(double marginMs) {
+  return marginMs >= kNoiseMs ? marginMs : 0;
+}
+
 inline std::string ms(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.2f ms", v);
