@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -350,10 +352,8 @@ class FifoReader {
 
   // Waits until all the bytes came; false when `timeoutMs` ran out.
   bool waitDone(int timeoutMs) {
-    const auto t0 = SteadyClock::now();
-    while (!done_ && msSince(t0) < timeoutMs)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return done_; });
   }
   TimePoint doneAt() const { return doneAt_; }
   const std::string& bytes() const { return bytes_; }
@@ -361,7 +361,12 @@ class FifoReader {
  private:
   void run() {
     char buf[65536];
-    while (!stop_ && !done_) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_) break;
+      }
+      if (stop_) break;
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
       for (;;) {
@@ -370,8 +375,11 @@ class FifoReader {
         bytes_.append(buf, static_cast<std::size_t>(n));
       }
       if (bytes_.size() >= expected_) {
-        doneAt_ = SteadyClock::now();
+        const TimePoint now = SteadyClock::now();
+        std::lock_guard<std::mutex> lock(mutex_);
+        doneAt_ = now;
         done_ = true;
+        cv_.notify_all();
       } else if (p.revents & POLLHUP) {
         // The writer went away; wait for the next one.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -384,7 +392,9 @@ class FifoReader {
   std::string bytes_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;  // under mutex_
   TimePoint doneAt_{};
 };
 
