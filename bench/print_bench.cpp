@@ -203,7 +203,8 @@ void report(const char* name, Timings& t) {
     const double p = median(t.program[n]) - p1, c = median(t.cat[n]) - c1;
     const bool goal = n == 9999;
     printRow(std::to_string(n) + " copies to " + name + ", margin over 1", ms(p), ms(c) + " cat", p,
-             c, goal ? "<= 1.3x" : "", goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
+             marginOrNoise(c), goal ? "<= 1.3x" : "",
+             goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
   }
 }
 
