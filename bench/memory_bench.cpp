@@ -177,7 +177,7 @@ int main() {
       return false;
     }
     printRow(what, mib(static_cast<double>(kb)), floor, static_cast<double>(kb),
-             static_cast<double>(floorKb), "< 8 MiB", kb / 1024.0 < kGoalMiB);
+             static_cast<double>(floorKb), "< 8 MiB", static_cast<double>(kb) / 1024.0 < kGoalMiB);
     return true;
   };
   // The roads, one after another would take long; they run side by side.

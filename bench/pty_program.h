@@ -105,7 +105,7 @@ class Scratch {
 inline void writeLb1(const fs::path& file, const std::vector<std::string>& lines,
                      std::string_view heightCode, std::string_view widthCode) {
   std::ofstream f(file, std::ios::binary);
-  for (int i = 0; i < 12; ++i) f << (i < static_cast<int>(lines.size()) ? lines[i] : "") << "\r\n";
+  for (std::size_t i = 0; i < 12; ++i) f << (i < lines.size() ? lines[i] : "") << "\r\n";
   f << "\r\n" << heightCode << "\r\n" << widthCode << "\r\n";
 }
 
@@ -295,7 +295,8 @@ class PtyProgram {
     std::vector<std::string> f;
     for (std::string w; rest >> w;) f.push_back(w);
     if (f.size() > 12)
-      c.statMs = (std::stod(f[11]) + std::stod(f[12])) * 1000.0 / sysconf(_SC_CLK_TCK);
+      c.statMs = (std::stod(f[11]) + std::stod(f[12])) * 1000.0 /
+                 static_cast<double>(sysconf(_SC_CLK_TCK));
     std::ifstream sched("/proc/" + std::to_string(pid_) + "/schedstat");
     double ns = 0;
     if (sched >> ns) c.schedMs = ns / 1e6;

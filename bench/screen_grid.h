@@ -66,7 +66,7 @@ class ScreenGrid {
 
   // Takes the bytes, in pieces of any size.
   void feed(std::string_view bytes) {
-    for (unsigned char b : bytes) take(b);
+    for (char b : bytes) take(static_cast<unsigned char>(b));
   }
 
   // The row's characters, as text.
