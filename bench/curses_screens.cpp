@@ -8,14 +8,15 @@
 // Screen 1 of the file comes first. Then each key: n draws the next screen
 // (so a typed character shows as the cell it changed), r repaints the
 // screen in full (clearok), q ends.
+//
+// It stays as small as a curses program can be (one read of its file, no
+// C++ library to load), so that its start-up is a fair floor.
 #include <curses.h>
 
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <utility>
-#include <vector>
+#include <cstdlib>
 
 namespace {
 
@@ -30,22 +31,39 @@ struct Screen {
   Cell cells[25 * 80];
 };
 
-std::vector<Screen> readScreens(const char* path) {
-  std::vector<Screen> screens;
+Screen* screens = nullptr;
+long screenCount = 0;
+
+bool readScreens(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) return screens;
-  Screen s;
-  while (std::fread(&s, sizeof s, 1, f) == 1) screens.push_back(s);
+  if (!f) return false;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  screenCount = size / static_cast<long>(sizeof(Screen));
+  screens = static_cast<Screen*>(std::malloc(static_cast<std::size_t>(size) + 1));
+  const bool ok = screens && screenCount > 0 &&
+                  std::fread(screens, sizeof(Screen), static_cast<std::size_t>(screenCount), f) ==
+                      static_cast<std::size_t>(screenCount);
   std::fclose(f);
-  return screens;
+  return ok;
 }
 
-std::map<std::pair<int, int>, short> pairs;
+// Colour pairs as they are first needed.
+struct Pair {
+  int fg, bg;
+};
+Pair pairs[1024];
+short pairCount = 0;
 
 short pairOf(int fg, int bg) {
-  auto [it, fresh] = pairs.emplace(std::make_pair(fg, bg), static_cast<short>(pairs.size() + 1));
-  if (fresh) init_pair(it->second, static_cast<short>(fg), static_cast<short>(bg));
-  return it->second;
+  for (short i = 0; i < pairCount; ++i)
+    if (pairs[i].fg == fg && pairs[i].bg == bg) return static_cast<short>(i + 1);
+  if (pairCount == 1023) return 0;
+  pairs[pairCount] = {fg, bg};
+  ++pairCount;
+  init_pair(pairCount, static_cast<short>(fg), static_cast<short>(bg));
+  return pairCount;
 }
 
 void draw(const Screen& s) {
@@ -67,21 +85,19 @@ void draw(const Screen& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 || !readScreens(argv[1])) return 2;
   std::setlocale(LC_ALL, "");
-  const std::vector<Screen> screens = readScreens(argv[1]);
-  if (screens.empty()) return 2;
   initscr();
   raw();
   noecho();
   start_color();
   use_default_colors();
-  std::size_t at = 0;
+  long at = 0;
   draw(screens[at]);
   for (;;) {
     const int key = getch();
     if (key == 'q' || key == ERR) break;
-    if (key == 'n' && at + 1 < screens.size()) draw(screens[++at]);
+    if (key == 'n' && at + 1 < screenCount) draw(screens[++at]);
     if (key == 'r') {
       clearok(curscr, TRUE);
       refresh();
