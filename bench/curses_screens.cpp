@@ -66,17 +66,29 @@ short pairOf(int fg, int bg) {
   return pairCount;
 }
 
+// Each row in runs of cells that share their colours and attributes, one
+// string a run, as a curses program writes its text.
 void draw(const Screen& s) {
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) {
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80;) {
       const Cell& x = s.cells[r * 80 + c];
-      wchar_t text[2] = {static_cast<wchar_t>(x.ch), 0};
-      attr_t a =
+      wchar_t run[81];
+      int n = 0;
+      for (int e = c; e < 80; ++e) {
+        const Cell& y = s.cells[r * 80 + e];
+        if (y.fg != x.fg || y.bg != x.bg || y.bold != x.bold || y.reverse != x.reverse ||
+            y.underline != x.underline)
+          break;
+        run[n++] = static_cast<wchar_t>(y.ch);
+      }
+      run[n] = 0;
+      const attr_t a =
           (x.bold ? A_BOLD : 0) | (x.reverse ? A_REVERSE : 0) | (x.underline ? A_UNDERLINE : 0);
-      cchar_t cc;
-      setcchar(&cc, text, a, pairOf(x.fg, x.bg), nullptr);
-      mvadd_wch(r, c, &cc);
+      attr_set(a, pairOf(x.fg, x.bg), nullptr);
+      mvaddnwstr(r, c, run, n);
+      c += n;
     }
+  }
   curs_set(s.visible);
   move(s.row, s.col);
   refresh();
