@@ -1,6 +1,6 @@
 // The minimal curses program the benchmarks compare with: it draws the very
 // screens a label program showed (as bench/screen_grid.h took them from its
-// pty), through ncurses as any curses program draws: every cell written to
+// pty), through ncurses as any curses program draws: the text written to
 // the window, then refresh(), which sends the terminal what changed.
 //
 //   curses_screens SCREENS

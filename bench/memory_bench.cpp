@@ -5,7 +5,7 @@
 //   - after STRIPA's load step has listed 100,000 label files;
 //   - after STRIPA has tried to load a 64 MiB label file of junk without a
 //     line end (the largest a user can drop into the data directory by
-//     mistake), and is back at the listing.
+//     mistake), and has shown that it is badly formed.
 // Against a minimal curses program (curses_screens) that has drawn STRIPA's
 // menu bar screen. Goal: under 8 MiB each.
 #include <fcntl.h>
@@ -129,8 +129,8 @@ long listingPeakKb(int files) {
 }
 
 // STRIPA loading a label file of `mib` MiB of junk without a line end:
-// the peak once the load has failed and the listing is back. -1 when the
-// program did not come back to the name field.
+// the peak once the load has failed as badly formed (failure 62). -1 when
+// that failure was not shown.
 long junkLoadPeakKb(int mib) {
   Scratch s;
   {
