@@ -5,25 +5,13 @@
 
 namespace {
 
-constexpr quillory::CommandHelp kHelp{
+constexpr quillory::LabelProgramHelp kHelp{
     .name = "stripc",
-    .synopsis = "[HANDOVER_FILE]",
-    .text = R"(Lay out and print labels 5 inches wide in three heights, up to seven lines and
+    .summary = R"(Lay out and print labels 5 inches wide in three heights, up to seven lines and
 one wide last line, on continuous pin-feed stock; label files .LB3.
 
-The menu program label(1) starts it with its HANDOVER_FILE, which names the
-data drive and directory and the printer; at Exit it starts the menu again.
-Without HANDOVER_FILE it shows a notice that it must be started from the
-menu, and ends.
-
-      --help     display this help and exit
-      --version  output version information and exit
-
-Exit status: 0 after the notice; 1 wrong use, or the menu program could not
-be started at Exit; 2 a bad hand-over file, a missing screen library or no
-terminal.
-
-Full documentation: man stripc; the hand-over file, drives and printer
+)",
+    .manual = R"(Full documentation: man stripc; the hand-over file, drives and printer
 targets: man stripa
 )",
 };

@@ -150,8 +150,26 @@ std::string asOperand(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const ProgramBody& body) {
+int hostLabelProgram(int argc, char** argv, const LabelProgramHelp& programHelp,
+                     const ProgramBody& body) {
   std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
+  constexpr std::string_view kShared =
+      R"(The menu program label(1) starts it with its HANDOVER_FILE, which names the
+data drive and directory and the printer; at Exit it starts the menu again.
+Without HANDOVER_FILE it shows a notice that it must be started from the
+menu, and ends.
+
+      --help     display this help and exit
+      --version  output version information and exit
+
+Exit status: 0 after the notice; 1 wrong use, or the menu program could not
+be started at Exit; 2 a bad hand-over file, a missing screen library or no
+terminal.
+
+)";
+  const std::string text =
+      std::string(programHelp.summary) + std::string(kShared) + std::string(programHelp.manual);
+  const CommandHelp help{programHelp.name, "[HANDOVER_FILE]", text};
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   const std::string handoverPath = line.operand.value_or("");

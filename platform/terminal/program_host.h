@@ -60,7 +60,15 @@ std::string asOperand(const std::string& path);
 
 using ProgramBody = std::function<int(Platform&, const HandoverBlock&)>;
 
-int hostLabelProgram(int argc, char** argv, const CommandHelp& help, const ProgramBody& body);
+// What a label program's --help says of it alone; the rest (how it is
+// started, the options, the exit statuses) is the same for all three.
+struct LabelProgramHelp {
+  std::string_view name;     // "stripa"
+  std::string_view summary;  // what it lays out, ending in a blank line
+  std::string_view manual;   // where the full documentation is, ending in a line end
+};
+
+int hostLabelProgram(int argc, char** argv, const LabelProgramHelp& help, const ProgramBody& body);
 
 // The menu program's body: the label program (an executable beside this
 // one) to start with the hand-over file, or nothing to end with status 0.
