@@ -21,21 +21,18 @@ std::optional<long> copiesOf(std::string_view text) {
 
 }  // namespace
 
-std::string usageText() {
-  return "usage: qlry-print [-H HANDOVER] [-n COPIES] [-t] [-p TARGET] [-m DATA.csv] [--preview] "
-         "[-q] LABEL\n";
-}
+std::string usageText() { return "Usage: qlry-print [OPTION]... LABEL\n"; }
 
 std::string helpText() {
   return usageText() +
-         "\n"
-         "Prints a stored label without a terminal, with the bytes its label program\n"
+         "Print a stored label without a terminal, with the bytes its label program\n"
          "(STRIPA, STRIPB or STRIPC) would send for the same label and copies.\n"
          "\n"
-         "  LABEL          a label file name in the data directory of the hand-over\n"
-         "                 file (ACME, acme.lb1), matched ignoring case, or a path\n"
-         "                 with a \"/\" to a .LB1, .LB2 or .LB3 file; the file type\n"
-         "                 chooses the program (LB1 STRIPA, LB2 STRIPB, LB3 STRIPC)\n"
+         "LABEL is a label file name in the data directory of the hand-over file\n"
+         "(ACME, acme.lb1), matched ignoring case, or a path with a \"/\" to a .LB1,\n"
+         ".LB2 or .LB3 file; the file type chooses the program (LB1 STRIPA, LB2\n"
+         "STRIPB, LB3 STRIPC).\n"
+         "\n"
          "  -H HANDOVER    the hand-over file (default: the menu program's default,\n"
          "                 $XDG_DATA_HOME/quillory/handover)\n"
          "  -n COPIES      copies to print, 1 to 9999 (default 1); with -m, copies of\n"
@@ -47,15 +44,17 @@ std::string helpText() {
          "  -m DATA.csv    merge: one label per record of the CSV file (first record\n"
          "                 names the fields, UTF-8); {NAME} in a label line is the\n"
          "                 field NAME (ignoring case), {{ and }} are braces\n"
-         "  --preview      write the labels as text to standard output instead of\n"
+         "      --preview  write the labels as text to standard output instead of\n"
          "                 printing (control strings left out)\n"
          "  -q             no progress on standard error\n"
-         "  --help         show this text and exit\n"
-         "  --version      show the version and exit\n"
+         "      --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
          "\n"
-         "Exit status: 0 printed, 1 wrong use, 2 bad input (hand-over, label or data\n"
-         "file), 3 printer failure, 130/143 stopped by SIGINT/SIGTERM.\n"
-         "Every check is made before the first byte is printed.\n";
+         "Exit status: 0 printed; 1 wrong use; 2 bad input (hand-over, label or data\n"
+         "file); 3 a printer failure; 130 or 143 stopped by SIGINT or SIGTERM.\n"
+         "Every check is made before the first byte is printed.\n"
+         "\n"
+         "Full documentation: man qlry-print\n";
 }
 
 std::variant<Parsed, UsageError> parseArguments(const std::vector<std::string>& args) {
