@@ -42,7 +42,8 @@ done
 status=0
 lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning \
   "$CHANGES" >"$WORK/lintian" 2>&1 || status=$?
-grep -v '^running with root privileges' "$WORK/lintian" >&2
+# What lintian says goes to the log (its note on running as root left out).
+grep -v '^running with root privileges' "$WORK/lintian" >&2 || true
 [ "$status" = 0 ] || fail "lintian --pedantic: status $status"
 grep -qE '^[EW]: ' "$WORK/lintian" && fail "lintian --pedantic reports errors or warnings"
 
