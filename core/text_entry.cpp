@@ -59,6 +59,12 @@ void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
   if (auto hook = s.profile.lastLine->beforeEntry) hook(s, slot, reopened);
 }
 
+// A line left with text typed on it holds that text; an empty result keeps
+// the line's earlier text.
+void keepTyped(Session& s, const EntrySlot& slot, const std::string& typed) {
+  if (!typed.empty()) fieldOf(s.design, slot.field) = typed;
+}
+
 bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
   return p.helpReviewLine > 0 && slot.field == DesignField::textLine(p.helpReviewLine);
 }
@@ -129,8 +135,7 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
     FieldResult r = editLineField(s, Field{slot.row, slot.col, slot.width});
     switch (r.end) {
       case FieldEnd::Entered:
-        // An empty result keeps the line's earlier text.
-        if (!r.text.empty()) fieldOf(s.design, slot.field) = r.text;
+        keepTyped(s, slot, r.text);
         if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
         break;
       case FieldEnd::HelpKey:
@@ -139,6 +144,9 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         fieldOf(s.design, slot.field).clear();
         return Next::enterFrom(i, true);
       case FieldEnd::ReviewKey:
+        // The review asks about what the screen shows: the line being typed
+        // is stored as Enter stores it.
+        keepTyped(s, slot, r.text);
         return Next::to(Step::Review);
       case FieldEnd::EraseAndRestartKey:
         s.design.eraseText();
@@ -147,6 +155,8 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         s.design.eraseText();
         return Next::to(Step::MenuBar);
       case FieldEnd::MenuKey:
+        keepTyped(s, slot, r.text);
+        return Next::to(Step::MenuBar);
       case FieldEnd::EndKey:
         return Next::to(Step::MenuBar);
     }
