@@ -13,12 +13,6 @@ namespace {
 constexpr int kReviewToneHz = 40;
 constexpr int kReviewToneTicks = 20;
 
-const std::string& lineOf(const LabelDesign& d, int n) {
-  static const std::string none;
-  auto i = static_cast<std::size_t>(n - 1);
-  return i < d.lines.size() ? d.lines[i] : none;
-}
-
 std::string markerText() {
   return std::string(1, static_cast<char>(kMarker));
 }
