@@ -20,12 +20,6 @@ class HandOverFailed : public std::runtime_error {
 // "/"). Returns only by throwing HandOverFailed.
 [[noreturn]] void execProgram(const std::vector<std::string>& argv);
 
-// Whether `program` (a path, or a name looked up on PATH as the exec looks
-// it up) is one of the suite's programs beside this one: label (also
-// under its other names), stripa, stripb or stripc. Those take the
-// terminal over as this one leaves it.
-bool isProgramOfTheSuite(const std::string& program);
-
 // At Exit: the menu program with the hand-over file.
 class ExecMenuLauncher : public MenuLauncher {
  public:

@@ -5,12 +5,17 @@
 // exit status, with the terminal back in its normal mode.
 #include "platform/terminal/program_host.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/fatal_error.h"
@@ -103,6 +108,39 @@ std::vector<std::string> menuCommand(const HandoverFile& file, const std::string
   std::vector<std::string> argv{file.menu ? *file.menu : (executableDir() / "label").string()};
   if (!handoverPath.empty()) argv.push_back(asOperand(handoverPath));
   return argv;
+}
+
+namespace fs = std::filesystem;
+
+// The file the exec of a name without "/" starts: the first executable
+// file of that name in a directory of PATH.
+fs::path foundOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (;;) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const fs::path candidate = fs::path(dir.empty() ? "." : std::string(dir)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+// Whether `program` (a path, or a name looked up on PATH as the exec looks
+// it up) is one of the suite's programs beside this one: label (also by a
+// link of another name), stripa, stripb or stripc. Those take the terminal
+// over as this one leaves it.
+bool isProgramOfTheSuite(const std::string& program) {
+  if (program.empty()) return false;
+  const fs::path file =
+      program.find('/') != std::string::npos ? fs::path(program) : foundOnPath(program);
+  if (file.empty()) return false;
+  const fs::path here = executableDir();
+  std::error_code error;
+  for (const char* name : {"label", "stripa", "stripb", "stripc"})
+    if (fs::equivalent(file, here / name, error)) return true;
+  return false;
 }
 
 }  // namespace
