@@ -120,7 +120,8 @@ TEST(LongDataDirectory, LabelsMenuKeepsItWithinTheBox) {
     }
     return rowsOf(t.screen);
   };
-  expectInPlace(menu(shallow, TestPlatform::defaultBlock()), menu(deep, blockWithDirectory(kDeep)), 16, 23, "DATA FILES - ...\\DEEP\\LABELS\\");
+  expectInPlace(menu(shallow, TestPlatform::defaultBlock()), menu(deep, blockWithDirectory(kDeep)),
+                16, 23, "DATA FILES - ...\\DEEP\\LABELS\\");
 }
 
 TEST(LongDataDirectory, ATextTooLongKeepsItsEndFromADirectoryName) {
@@ -130,11 +131,11 @@ TEST(LongDataDirectory, ATextTooLongKeepsItsEndFromADirectoryName) {
     const char* fitted;
   };
   const Case cases[] = {
-      {"C:\\JOBS\\", 8, "C:\\JOBS\\"},                             // fits exactly: whole
+      {"C:\\JOBS\\", 8, "C:\\JOBS\\"},                                // fits exactly: whole
       {"C:\\JOBS\\2024\\DEEP\\LABELS\\", 17, "...\\DEEP\\LABELS\\"},  // from a "\"
       {"C:\\JOBS\\2024\\DEEP\\LABELS\\", 16, "...\\DEEP\\LABELS\\"},  // the "\" just fits
       {"C:\\JOBS\\2024\\DEEP\\LABELS\\", 15, "...\\LABELS\\"},        // one character short
-      {"C:\\AVERYLONGNAME\\", 10, "...NGNAME\\"},  // no whole name fits: its end
+      {"C:\\AVERYLONGNAME\\", 10, "...NGNAME\\"},                     // no whole name fits: its end
       {"C:\\ABC\\", 4, "...\\"},
       {"C:\\ABC\\", 3, "..."},
       {"C:\\ABC\\", 0, ""},
