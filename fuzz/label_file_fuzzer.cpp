@@ -6,10 +6,20 @@
 // a file that loads puts exactly its records into the LabelDesign, none
 // longer than a record may be, and those records saved and read again come
 // back the same.
+//
+// The label files live in memory where the system has a tmpfs: written,
+// flushed, renamed and listed on a disk for every input, they would make
+// the run several times slower.
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +36,46 @@ namespace {
 
 using namespace quillory;
 
-// One test face for the whole run, with the screen library loaded once.
+// Makes temporary directories go to the tmpfs of shared memory, when there
+// is one to write to, until restore().
+class TemporaryInMemory {
+ public:
+  TemporaryInMemory() {
+    constexpr const char* kShared = "/dev/shm";
+    struct statfs fs {};
+    if (::statfs(kShared, &fs) != 0 || fs.f_type != TMPFS_MAGIC) return;
+    if (::access(kShared, W_OK | X_OK) != 0) return;
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", kShared, 1);
+    set_ = true;
+  }
+  void restore() {
+    if (!set_) return;
+    set_ = false;
+    if (was_)
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  bool set_ = false;
+  std::optional<std::string> was_;
+};
+
+// One test face for the whole run, with the screen library loaded once and
+// the label files in memory.
 struct Face {
+  TemporaryInMemory temporary;
   TestPlatform t{std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"};
   Platform platform = t.platform();
   HandoverBlock block = TestPlatform::defaultBlock();
   const ProgramProfile& program = FUZZ_PROGRAM();
   DataDirectory where{'C', "LABELS"};
-  Face() { t.console.command("~X:L=QLRY/"); }
+  Face() {
+    temporary.restore();
+    t.console.command("~X:L=QLRY/");
+  }
 };
 
 // Empties the keys and the logs of the test face after each input, so that

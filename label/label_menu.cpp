@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/fitted_text.h"
+
 namespace quillory {
 namespace {
 
@@ -67,7 +69,9 @@ void drawMenu(Console& c, const HandoverBlock& block, int current) {
   drawRule(c, kBottom - 3);
   if (!block.dataDrive().empty()) {
     c.setColours(7, kNormalBg);
-    c.writeAt(kBottom - 2, kItemCol, "DATA FILES - " + block.dataDirectoryText());
+    // Within the items' width, clear of the box.
+    c.writeAt(kBottom - 2, kItemCol,
+              captionKeepingEnd("DATA FILES - ", block.dataDirectoryText(), kItemWidth - 1));
   }
   c.setColours(7, kNormalBg);
   centre(c, 21, "\x18 \x19 AND ENTER, OR 1 2 3: START A LABEL PROGRAM");
