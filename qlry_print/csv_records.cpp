@@ -209,6 +209,11 @@ DataFile::DataFile(std::string path, StopFlag stop)
   spool_.emplace(openSpool(spoolDir_), spoolDir_, stop);
 }
 
+BadInput DataFile::spoolFull() const {
+  return BadInput(path() + ": more data than " + spoolDir_ +
+                  " can keep for printing without filling it; read the data from a file");
+}
+
 void DataFile::keep(std::string_view bytes) {
   // The spool may not fill its file system: it keeps a tenth of it free, up
   // to 1 GiB, for everything else.
@@ -220,13 +225,13 @@ void DataFile::keep(std::string_view bytes) {
       const std::uint64_t total = std::uint64_t{fs.f_blocks} * fs.f_frsize;
       const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
       if (free < std::min<std::uint64_t>(total / 10, std::uint64_t{1} << 30) + BlockSize)
-        throw BadInput(path() + ": more data than " + spoolDir_ +
-                       " can keep for printing without filling it; read the data from a file");
+        throw spoolFull();
     }
   }
   while (!bytes.empty()) {
     const ssize_t n = ::write(spool_->descriptor(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EFBIG)) throw spoolFull();
     if (n < 0) throw InputFailed(spoolDir_, std::strerror(errno));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -235,6 +240,7 @@ void DataFile::keep(std::string_view bytes) {
 void DataFile::check(CsvReader& reader) {
   std::vector<char> block(BlockSize);
   if (!spool_) {
+    const InputFile::Stamp before = source_.stamp();
     for (;;) {
       const std::size_t n = source_.readAt(size_, block.data(), BlockSize);
       if (n == 0) break;
@@ -244,7 +250,10 @@ void DataFile::check(CsvReader& reader) {
       reader.feed(bytes);
       if (n < BlockSize) break;
     }
+    // Written while it was read (its time moved, or it holds more than was
+    // read): the check saw no one state of the file.
     stamp_ = source_.stamp();
+    changedWhileChecked_ = stamp_ != before || stamp_.size != source_.start() + size_;
   } else {
     // Each read is checked as it comes, so a fault ends the copy at once.
     std::size_t filled = 0;
@@ -267,7 +276,7 @@ void DataFile::check(CsvReader& reader) {
 }
 
 bool DataFile::unchanged() const {
-  return spool_ || source_.stamp() == stamp_;
+  return spool_ || (!changedWhileChecked_ && source_.stamp() == stamp_);
 }
 
 void DataFile::changed() const {

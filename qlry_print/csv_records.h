@@ -94,7 +94,8 @@ class DataFile {
   // The check: every byte through `reader`, finish() included. Throws what
   // the reader throws, InputFailed and StopSignalled.
   void check(CsvReader& reader);
-  // False when the file's size or time is no longer what check() saw.
+  // False when the file's size or time is no longer what check() saw, or
+  // moved while check() read it.
   bool unchanged() const;
   // The same bytes again through `reader`. Throws DataChanged as soon as a
   // block differs from what check() read.
@@ -104,6 +105,8 @@ class DataFile {
   // `bytes` of a data file that cannot be read twice, to the spool.
   void keep(std::string_view bytes);
   [[noreturn]] void changed() const;
+  // The spool's file system (or the file-size limit) holds no more.
+  BadInput spoolFull() const;
 
   InputFile source_;
   std::optional<InputFile> spool_;  // what check() read, when the source is not seekable
@@ -111,7 +114,8 @@ class DataFile {
   std::uint64_t sinceRoomCheck_ = 0;
   std::vector<std::size_t> blockHashes_;  // of each block check() read
   std::uint64_t size_ = 0;                // the bytes check() read
-  InputFile::Stamp stamp_;
+  InputFile::Stamp stamp_;                // after check()
+  bool changedWhileChecked_ = false;
 };
 
 // The data file is no longer what was checked.

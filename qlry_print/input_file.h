@@ -48,6 +48,9 @@ class InputFile {
   int descriptor() const { return fd_; }
   // A regular file: it can be read again from its start.
   bool seekable() const { return seekable_; }
+  // Of a seekable file: where it stood when it was opened (standard input
+  // may be a file read in part already).
+  std::uint64_t start() const { return base_; }
 
   // The next bytes, up to `size`; 0 at the end. Throws as the constructor.
   std::size_t read(char* buf, std::size_t size);
