@@ -297,22 +297,34 @@ TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
   }
 }
 
-TEST(QlryPrintMerge, ADataFileChangedBeforeItIsReadAgainPrintsNothing) {
-  QprintRun q;
-  put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
-  q.putFile("a.csv", "v\nann\nbob\n");
-  qprint::DataFile data(q.path("a.csv"), nullptr);
-  long checked = 0;
-  qprint::CsvReader check("a.csv", [&](const std::vector<std::string>&, long) { ++checked; });
-  data.check(check);
-  EXPECT_EQ(checked, 3);
-  EXPECT_TRUE(data.unchanged());
-  std::ofstream(q.path("a.csv"), std::ios::app) << "eve\n";
-  EXPECT_FALSE(data.unchanged());
-  long again = 0;
-  qprint::CsvReader reread("a.csv", [&](const std::vector<std::string>&, long) { ++again; });
-  EXPECT_THROW(data.reread(reread), qprint::DataChanged);
-  EXPECT_EQ(again, 0);
+TEST(QlryPrintMerge, ADataFileChangedBeforeItIsReadAgainIsRefusedBeforeAnyRecord) {
+  struct Case {
+    const char* what;
+    bool whileChecked;  // else after the check
+  };
+  for (const Case& c : {Case{"a record added after the check", false},
+                        Case{"a record added while the check reads it", true}}) {
+    SCOPED_TRACE(c.what);
+    QprintRun q;
+    q.putFile("a.csv", "v\nann\nbob\n");
+    auto add = [&] { std::ofstream(q.path("a.csv"), std::ios::app) << "eve\n"; };
+    qprint::DataFile data(q.path("a.csv"), nullptr);
+    long checked = 0;
+    qprint::CsvReader check("a.csv", [&](const std::vector<std::string>&, long) {
+      if (++checked == 1 && c.whileChecked) add();
+    });
+    data.check(check);
+    EXPECT_EQ(checked, 3);
+    if (!c.whileChecked) {
+      EXPECT_TRUE(data.unchanged());
+      add();
+    }
+    EXPECT_FALSE(data.unchanged());
+    long again = 0;
+    qprint::CsvReader reread("a.csv", [&](const std::vector<std::string>&, long) { ++again; });
+    EXPECT_THROW(data.reread(reread), qprint::DataChanged);
+    EXPECT_EQ(again, 0);
+  }
 }
 
 TEST(QlryPrintMerge, ASmallDataFileChangedAfterItWasReadAgainPrintsWhatWasChecked) {
