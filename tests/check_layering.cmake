@@ -2,6 +2,7 @@
 # programs includes a face (POSIX, terminal or test face) rather than the
 # platform interfaces. The programs are those of programs.list; the mains
 # (*_main.*), which put a program on the terminal, are the faces' own.
+cmake_minimum_required(VERSION 3.20)
 include(${SOURCE_DIR}/programs/program_list.cmake)
 quillory_read_programs(${SOURCE_DIR}/programs.list)
 set(globs ${SOURCE_DIR}/core/* ${SOURCE_DIR}/programs/*)

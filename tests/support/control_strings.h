@@ -9,9 +9,8 @@
 
 namespace quillory::testing {
 
-inline HandoverBlock withControlStrings(const PrinterCodes& codes = {.boundary = "<B>",
-                                                                      .line = "<L>",
-                                                                      .lastLine = "<S>"}) {
+inline HandoverBlock withControlStrings(const PrinterCodes& codes = {
+                                            .boundary = "<B>", .line = "<L>", .lastLine = "<S>"}) {
   HandoverBlock b = TestPlatform::defaultBlock();
   b.slots[8] = codes.lastLine;
   b.slots[9] = codes.boundary;
