@@ -2,7 +2,6 @@
 #include "label/label_menu.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -104,7 +103,7 @@ std::string menuChoicesText(ProgramList programs) {
     const ProgramEntry& p = *programs[i];
     std::string about;
     for (char ch : p.menuText)
-      about += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      about += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
     if (i > 0 && about.starts_with("labels ")) about.erase(0, 7);
     if (i > 0) text += ", ";
     text += std::to_string(i + 1) + " " + std::string(p.name) + " (" + about + ")";
