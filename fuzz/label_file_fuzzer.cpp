@@ -1,11 +1,11 @@
-// Fuzzes the label file reader of one program (FUZZ_PROGRAM: the function
-// giving its profile, each program its own target for its file type) the way a user meets a
-// file: the load step reads the bytes as the program's label file, the label
-// screen shows what was loaded, the review sends it to the print step and one
-// copy is printed. Whatever the bytes, the program ends up waiting for a key;
-// a file that loads puts exactly its records into the LabelDesign, none
-// longer than a record may be, and those records saved and read again come
-// back the same.
+// Fuzzes the label file reader of one program (FUZZ_FILE_TYPE: the type of
+// its label files, each program of the list its own target) the way a user
+// meets a file: the load step reads the bytes as the program's label file,
+// the label screen shows what was loaded, the review sends it to the print
+// step and one copy is printed. Whatever the bytes, the program ends up
+// waiting for a key; a file that loads puts exactly its records into the
+// LabelDesign, none longer than a record may be, and those records saved and
+// read again come back the same.
 //
 // The label files live in memory where the system has a tmpfs: written,
 // flushed, renamed and listed on a disk for every input, they would make
@@ -28,9 +28,7 @@
 #include "core/startup.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/testing/test_platform.h"
-#include "stripa/stripa_program.h"
-#include "stripb/stripb_program.h"
-#include "stripc/stripc_program.h"
+#include "programs/program_registry.h"
 
 namespace {
 
@@ -70,7 +68,7 @@ struct Face {
   TestPlatform t{std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"};
   Platform platform = t.platform();
   HandoverBlock block = TestPlatform::defaultBlock();
-  const ProgramProfile& program = FUZZ_PROGRAM();
+  const ProgramProfile& program = *programForFileType(FUZZ_FILE_TYPE);
   DataDirectory where{'C', "LABELS"};
   Face() {
     temporary.restore();

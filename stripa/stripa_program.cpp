@@ -2,13 +2,15 @@
 // with its outline, and lines 1 to 11 typed on rows 3 to 13.
 #include "stripa/stripa_program.h"
 
+#include "programs/program_table.h"
+
 namespace quillory {
 
 const ProgramProfile& stripaProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPA",
-      .fileType = ".LB1",
+      .name = programs::stripa.name,
+      .fileType = programs::stripa.fileType,
       .refusalColumn = 18,
       // Line 12 is never typed; it comes and goes with the label file.
       .records = recordsWithLines(12, {F::reserved(), F::height(), F::width()}),

@@ -3,6 +3,7 @@
 #include "stripb/stripb_program.h"
 
 #include "core/session.h"
+#include "programs/program_table.h"
 
 namespace quillory {
 namespace {
@@ -26,8 +27,8 @@ void copyLine1IntoLine7(Session& s, const EntrySlot& slot) {
 const ProgramProfile& stripbProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPB",
-      .fileType = ".LB2",
+      .name = programs::stripb.name,
+      .fileType = programs::stripb.fileType,
       .refusalColumn = 15,
       .records = recordsWithLines(15, {F::height()}),
       .presetStock = PresetStock{.row = 15, .title = "PRESET LABEL LENGTH     ", .item = "2 3/4 "},

@@ -4,6 +4,7 @@
 
 #include "core/session.h"
 #include "core/text_entry.h"
+#include "programs/program_table.h"
 
 namespace quillory {
 namespace {
@@ -30,8 +31,8 @@ void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
 const ProgramProfile& stripcProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPC",
-      .fileType = ".LB3",
+      .name = programs::stripc.name,
+      .fileType = programs::stripc.fileType,
       .refusalColumn = 18,
       .records = recordsWithLines(7, {F::last(), F::height(), F::width()}),
       .presetStock =

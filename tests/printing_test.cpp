@@ -8,18 +8,13 @@
 #include <algorithm>
 
 #include "core/screen_commands.h"
+#include "tests/support/control_strings.h"
 #include "tests/support/step_session.h"
 
 namespace quillory {
 namespace {
 
-HandoverBlock withControlStrings() {
-  HandoverBlock b = TestPlatform::defaultBlock();
-  b.slots[8] = "<S>";
-  b.slots[9] = "<B>";
-  b.slots[11] = "<L>";
-  return b;
-}
+using testing::withControlStrings;
 
 // One program's print step on the test face, with visible control strings
 // and a design of height "1": lines "ONE", "TWO", last line "LAST".
