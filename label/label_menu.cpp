@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/program_table.h"
-
 #include "platform/fitted_text.h"
+#include "programs/program_table.h"
 
 namespace quillory {
 
