@@ -38,7 +38,8 @@ class PageBuilder {
                              .baseline = top + BaselineInBand / LinesPerInch,
                              .charsPerInch = pitch_});
       const PageLine& l = page_.lines.back();
-      page_.width = std::max(page_.width, l.left + static_cast<double>(l.text.size()) / l.charsPerInch);
+      page_.width =
+          std::max(page_.width, l.left + static_cast<double>(l.text.size()) / l.charsPerInch);
     }
     current_.clear();
     ++band_;

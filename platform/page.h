@@ -21,6 +21,26 @@ struct Page {
   std::vector<PageLine> lines;  // only lines with something on them
 };
 
+// A picture: pages placed on a sheet, with lines and boxes around them.
+struct Sheet {
+  double width = 0;  // inches
+  double height = 0;
+  struct Placed {
+    Page page;
+    double left;  // where the page's top left corner is on the sheet
+    double top;
+  };
+  std::vector<Placed> pages;
+  // What is drawn under the pages, in inches: the stock's edges, its
+  // pin-feed margins and their holes.
+  struct Box {
+    enum class Kind { Edge, Margin, Hole };  // Hole: the circle inside the box
+    Kind kind;
+    double left, top, width, height;
+  };
+  std::vector<Box> boxes;
+};
+
 // How tall a printed line's band is: printers feed 6 lines an inch.
 inline constexpr double LinesPerInch = 6.0;
 

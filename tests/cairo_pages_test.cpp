@@ -86,7 +86,8 @@ TEST_F(CairoPages, TheTextIsRealTextInItsCells) {
   const std::string bbox = run("pdftotext -bbox " + pdfOf({page}) + " -");
   // <word xMin="..." yMin="..." xMax="..." yMax="...">TEXT</word>
   const std::regex word(
-      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)<");
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+      "yMax=\"([-0-9.]+)\">([^<]*)<");
   struct Seen {
     double xMin, yMin, xMax, yMax;
   };
@@ -141,7 +142,8 @@ TEST_F(CairoPages, ADocumentEndedAfterAnyLabelIsWhole) {
 
 TEST_F(CairoPages, PicturesHaveTheSheetsSize) {
   Sheet sheet{.width = 6, .height = 2, .pages = {}, .boxes = {}};
-  sheet.boxes.push_back({.left = 0, .top = 0, .width = 0.5, .height = 2, .filled = true});
+  sheet.boxes.push_back(
+      {.kind = Sheet::Box::Kind::Margin, .left = 0, .top = 0, .width = 0.5, .height = 2});
   sheet.pages.push_back({.page = stripcLabel({"PIC"}, "TURE", "1"), .left = 0.5, .top = 0.25});
   const std::string png = (dir_ / "run.png").string();
   ASSERT_EQ(writePicture(sheet, PictureFormat::Png, png, 150), "");

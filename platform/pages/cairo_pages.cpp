@@ -9,6 +9,8 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -138,9 +140,8 @@ class PdfPageWriter : public PageWriter {
       error_ = font.error;
       return false;
     }
-    surface_ = cairo_pdf_surface_create_for_stream(&PdfPageWriter::write, this,
-                                                   first.width * PointsPerInch,
-                                                   first.height * PointsPerInch);
+    surface_ = cairo_pdf_surface_create_for_stream(
+        &PdfPageWriter::write, this, first.width * PointsPerInch, first.height * PointsPerInch);
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Quillory");
     cr_ = cairo_create(surface_);
     return check();
@@ -161,16 +162,29 @@ class PdfPageWriter : public PageWriter {
 void drawSheet(cairo_t* cr, const Sheet& sheet, const Font& font) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  cairo_set_line_width(cr, 0.6);
   for (const Sheet::Box& b : sheet.boxes) {
-    cairo_rectangle(cr, b.left * PointsPerInch, b.top * PointsPerInch, b.width * PointsPerInch,
-                    b.height * PointsPerInch);
-    if (b.filled) {
-      cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-      cairo_fill(cr);
-    } else {
-      cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
-      cairo_set_line_width(cr, 0.6);
-      cairo_stroke(cr);
+    const double x = b.left * PointsPerInch, y = b.top * PointsPerInch;
+    const double w = b.width * PointsPerInch, h = b.height * PointsPerInch;
+    switch (b.kind) {
+      case Sheet::Box::Kind::Margin:
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        cairo_fill(cr);
+        break;
+      case Sheet::Box::Kind::Hole:
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w / 2, y + h / 2, std::min(w, h) / 2, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+        cairo_stroke(cr);
+        break;
+      case Sheet::Box::Kind::Edge:
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+        cairo_stroke(cr);
+        break;
     }
   }
   for (const Sheet::Placed& p : sheet.pages)

@@ -14,24 +14,6 @@ namespace quillory {
 // A PDF document whose bytes go to `sink` as cairo makes them.
 std::unique_ptr<PageWriter> pdfPageWriter(ByteSink sink);
 
-// A picture: pages placed on a sheet, with lines and boxes around them.
-struct Sheet {
-  double width = 0;  // inches
-  double height = 0;
-  struct Placed {
-    Page page;
-    double left;  // where the page's top left corner is on the sheet
-    double top;
-  };
-  std::vector<Placed> pages;
-  // Outlines drawn under the pages: rectangles of the sheet, in inches.
-  struct Box {
-    double left, top, width, height;
-    bool filled;  // a light grey area (the pin-feed margin), else an edge
-  };
-  std::vector<Box> boxes;
-};
-
 enum class PictureFormat { Png, Svg, Pdf };
 
 // Writes the sheet to `path` at `dotsPerInch` (PNG; SVG and PDF are drawn in
