@@ -10,8 +10,11 @@ constexpr double HoleEvery = 0.5;  // pin-feed holes, along the stock
 constexpr double HoleSize = 5.0 / 32;
 
 void addMargin(Sheet& s, double left, double top, double height) {
-  s.boxes.push_back(
-      {.kind = Sheet::Box::Kind::Margin, .left = left, .top = top, .width = PinFeedMargin, .height = height});
+  s.boxes.push_back({.kind = Sheet::Box::Kind::Margin,
+                     .left = left,
+                     .top = top,
+                     .width = PinFeedMargin,
+                     .height = height});
   const double holeLeft = left + (PinFeedMargin - HoleSize) / 2;
   for (double y = top + (HoleEvery - HoleSize) / 2; y + HoleSize <= top + height; y += HoleEvery)
     s.boxes.push_back({.kind = Sheet::Box::Kind::Hole,

@@ -118,7 +118,8 @@ TEST_P(RunPictureLooks, AsItsReference) {
   const Sheet sheet = runPicture(numberedLabels(*c.program, c.height, c.width, 4));
   ASSERT_EQ(writePicture(sheet, PictureFormat::Png, made.string(), 100), "");
   // QUILLORY_WRITE_PICTURES=1 writes the references anew, to look at them.
-  if (std::getenv("QUILLORY_WRITE_PICTURES")) fs::copy_file(made, reference, fs::copy_options::overwrite_existing);
+  if (std::getenv("QUILLORY_WRITE_PICTURES"))
+    fs::copy_file(made, reference, fs::copy_options::overwrite_existing);
   const double diff = meanDifference(made.string(), reference.string());
   EXPECT_GE(diff, 0) << "the picture's size differs from " << reference;
   EXPECT_LT(diff, 3.0) << made;
