@@ -40,7 +40,7 @@ const ProgramProfile& stripbProfile() {
                                {"  2    ", 58, "4"},
                                {"   3   ", 68, "6"}}},
       // No width code: every label is 25 characters wide.
-      .widths = {.rows = {{.code = "", .chars = 25, .rightEdgeCol = 0}}},
+      .widths = {.rows = {{.code = "", .chars = 25, .rightEdgeCol = 0, .stockInches = 2.75}}},
       .heights =
           {{.code = "1", .lines = 2, .markerRow = 4, .bottomEdgeRow = 5, .blankLinesAfter = 0},
            {.code = "2", .lines = 5, .markerRow = 7, .bottomEdgeRow = 8, .blankLinesAfter = 0},
