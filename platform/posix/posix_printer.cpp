@@ -651,7 +651,10 @@ int PosixPrinter::abandon() {
 
 int PosixPrinter::drain(bool& stopped) {
   stopped = false;
-  for (;;) {
+  // A reader that keeps up takes the end of a job within a few
+  // milliseconds: the first looks come soon, then at the longest wait.
+  std::int64_t look = 1;
+  for (;; look = std::min(look * 2, QueuedLookMs)) {
     if (delivered() >= accepted_) return 0;
     if (int r = target_->check()) return r;
     if (cancelCheck_ && cancelCheck_()) {
@@ -663,7 +666,7 @@ int PosixPrinter::drain(bool& stopped) {
     if (now >= deadline) return failures::DeviceTimeout;
     // Only a reader that has gone shows on the descriptor; what it took is
     // looked at again soon.
-    waits_->waitFor(target_->progressFd().first, 0, std::min(deadline, now + QueuedLookMs));
+    waits_->waitFor(target_->progressFd().first, 0, std::min(deadline, now + look));
   }
 }
 
