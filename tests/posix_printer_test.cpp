@@ -302,7 +302,7 @@ TEST_F(PosixPrinterTest, AStoppedJobLeavesACommandWhatItTakesAndEndsOneThatTakes
   ASSERT_EQ(p.write("HELLO\r\n"), 0);
   const std::int64_t start = clock.nowMs();
   EXPECT_EQ(p.abandon(), 0);
-  EXPECT_LE(clock.nowMs() - start, 1500);
+  EXPECT_LE(clock.nowMs() - start, 1000);
   EXPECT_FALSE(p.isOpen());
   EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0) << "the command was left unreaped";
 }

@@ -107,10 +107,13 @@ constexpr std::int64_t IdleWaitMs = 10;
 // While bytes are queued ahead of a reader, the longest wait before what it
 // has taken is looked at again: a pipe tells only when it has room, which
 // may be long after the reader took the first of them.
-constexpr std::int64_t QueuedLookMs = 50;
-// How long a command that closed its input is given to end and tell why;
-// likewise one whose job the user stopped, before its group is ended.
+constexpr std::int64_t QueuedLookMs = 20;
+// How long a command that closed its input is given to end and tell why.
 constexpr int EndAfterPipeMs = 1000;
+// How long a command whose job the user stopped is given to take what it
+// was handed (a fraction of a second of its reading) and end, before its
+// group is ended.
+constexpr std::int64_t StoppedCommandMs = 500;
 // How often a command that has taken the whole job is looked at while it
 // works on (and the cancel check asked).
 constexpr std::int64_t CommandLookMs = 100;
@@ -340,7 +343,7 @@ class CommandTarget : public FdTarget {
   // given a moment to take it and end before its group is ended.
   int abandon(DeviceWaits& waits, Clock& clock, std::int64_t) override {
     closeNow();
-    const std::int64_t deadline = clock.nowMs() + EndAfterPipeMs;
+    const std::int64_t deadline = clock.nowMs() + StoppedCommandMs;
     while (pid_ > 0 && clock.nowMs() < deadline) {
       pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
       if (r == pid_ || (r < 0 && errno != EINTR)) {

@@ -29,7 +29,7 @@
 // reading (the pipe starts one page large, fed 256 bytes ahead) and grows
 // only while the reader keeps up, so a fast reader gets large writes and
 // Esc on a slow printer stops close to the label it is printing. While
-// bytes are queued ahead of the reader, no wait is longer than 50 ms, so
+// bytes are queued ahead of the reader, no wait is longer than 20 ms, so
 // that what it has taken (delivered()) is known soon after it takes it.
 //
 // Ending: close() first waits until a FIFO's reader or a command has taken
@@ -39,7 +39,7 @@
 // with no time limit. Meanwhile the cancel check (Esc, or a signal) ends
 // the wait: a command is ended with its group, and it is no failure.
 // abandon() (Esc during the job) leaves what was handed over to the target;
-// a command gets a second to take it and end, then its group is ended.
+// a command gets half a second to take it and end, then its group is ended.
 //
 // Failure numbers:
 //   27  ENOSPC (out of paper; /dev/full gives it too), EFBIG (a file-size
