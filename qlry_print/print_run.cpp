@@ -161,7 +161,15 @@ class Job {
       done += n;
       handed(done);
       if (done == buf_.size() || n != 0) continue;
-      if (int r = printer->wait()) throw PrinterFailed{r};
+      if (int r = printer->wait()) {
+        // A printer that takes nothing more once a stop signal has come
+        // (a command that reads nothing) ends the job as the signal does.
+        if (r == failures::DeviceTimeout && signalled()) {
+          if (progress_) progress_->finish();
+          throw StopSignalled{*context_.stopSignal};
+        }
+        throw PrinterFailed{r};
+      }
       if (!cuttable || !signalled()) continue;
       cuttable = false;
       // The last label is the one whose body has just gone, its label end

@@ -241,6 +241,24 @@ TEST(PrintStep, TheCopyNumberShownBeforeEachWaitIsTheLastLabelTheDeviceTook) {
   EXPECT_EQ(b.text(22, 53, 3), " 5 ");
 }
 
+TEST(PrintStep, AfterTheLastByteIsHandedOverTheCopyNumberFollowsTheDeviceToTheEnd) {
+  // 40 bytes queued ahead of the device: when the job end has been handed
+  // over, the device is still at label 3 of 5 (bodies end at 13, 28, 43, 58
+  // and 73; the job ends at 80).
+  PrintBench b(stripbProfile());
+  b.t.printer.slow(b.t.clock, 5, 10, 40);
+  std::vector<std::string> shown;
+  for (std::uint64_t at : {50u, 60u, 75u})
+    b.t.printer.whenDelivered(at, [&] { shown.push_back(b.text(22, 53, 3)); });
+  bool closedEarly = false;
+  b.t.printer.whenDelivered(80, [&] { closedEarly = !b.t.printer.isOpen(); });
+  EXPECT_TRUE(b.print("5{Enter}"));
+  EXPECT_EQ(shown, (std::vector<std::string>{" 3 ", " 3 ", " 4 "}));
+  EXPECT_EQ(b.text(22, 53, 3), " 5 ");
+  EXPECT_FALSE(closedEarly) << "the job ended before the device had taken it";
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice) + b.countSent(screens::FaultNotice), 0u);
+}
+
 TEST(PrintStep, ADeviceThatStopsTakingBytesIsATimeOutAfterFiveSecondsOfTheClock) {
   PrintBench b(stripbProfile());
   b.t.printer.slow(b.t.clock, 5, 10, 8);
