@@ -15,6 +15,13 @@ void dotFill(Console& c, Field f) {
   c.writeAt(f.row, f.col, std::string(static_cast<std::size_t>(f.width), '.'));
 }
 
+// What has been typed so far, without trailing blanks.
+std::string typedText(const std::string& buffer, int position) {
+  std::string text = buffer.substr(0, static_cast<std::size_t>(position));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // The command key that ends the edit in this copy, if `k` is one.
 bool commandKey(Copy copy, Key k, FieldEnd& end) {
   if (!k.extended) return false;
@@ -50,15 +57,15 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
     Key k = p.keyboard.waitKey();
     FieldEnd end;
     if (k.is(keys::Enter)) {
-      std::string text = buffer.substr(0, static_cast<std::size_t>(position));
-      while (!text.empty() && text.back() == ' ') text.pop_back();
+      std::string text = typedText(buffer, position);
       c.writeAt(f.row, f.col, text, LineEnd::Yes);
       return {FieldEnd::Entered, text};
     }
-    if (k.is(keys::Esc)) return {FieldEnd::MenuKey, {}};
+    if (k.is(keys::Esc)) return {FieldEnd::MenuKey, typedText(buffer, position)};
     if (commandKey(copy, k, end)) {
       if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey)
         dotFill(c, Field{f.row, f.col, width});
+      if (end == FieldEnd::ReviewKey) return {end, typedText(buffer, position)};
       return {end, {}};
     }
     if (k.extended) {

@@ -8,12 +8,13 @@
 namespace quillory {
 
 inline std::string versionText(std::string_view command) {
-  return std::string(command) + " (Quillory) " QUILLORY_VERSION
-                                "\n"
-                                "Copyright (C) 2026 Quillory authors\n"
-                                "License MIT: <https://opensource.org/license/mit>.\n"
-                                "This is free software: you are free to change and redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.\n";
+  return std::string(command) +
+         " (Quillory) " QUILLORY_VERSION
+         "\n"
+         "Copyright (C) 2026 Quillory authors\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace quillory
