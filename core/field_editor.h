@@ -31,9 +31,6 @@ struct FieldResult {
   std::string text;  // for Entered: the typed text without trailing blanks
 };
 
-inline constexpr int kRejectToneHz = 37;
-inline constexpr int kRejectToneTicks = 10;
-
 FieldResult editLineField(Platform& p, Field f);
 FieldResult editPromptField(Platform& p, Field f);
 
