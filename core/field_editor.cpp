@@ -64,7 +64,7 @@ struct Edit {
     return true;
   }
 
-  // The typed text without its trailing blanks.
+  // What has been typed so far, without trailing blanks.
   std::string text() const {
     std::string t = buffer.substr(0, static_cast<std::size_t>(position));
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -92,9 +92,10 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
       taken = !k.extended && k.code >= 32 && edit.type(k.code);
     } else {
       FieldEnd end;
-      if (k.is(keys::Esc)) return {FieldEnd::MenuKey, {}};
+      if (k.is(keys::Esc)) return {FieldEnd::MenuKey, edit.text()};
       if (commandKey(copy, k, end)) {
         if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey) dotFill(c, edit.f);
+        if (end == FieldEnd::ReviewKey) return {end, edit.text()};
         return {end, {}};
       }
       if (k.is(keys::Backspace))

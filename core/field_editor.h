@@ -28,7 +28,9 @@ struct Field {
 
 struct FieldResult {
   FieldEnd end;
-  std::string text;  // for Entered: the typed text without trailing blanks
+  // For Entered, MenuKey (Esc) and ReviewKey (Ins): the text typed so far,
+  // without trailing blanks; empty for the other ends.
+  std::string text;
 };
 
 FieldResult editLineField(Platform& p, Field f);

@@ -54,7 +54,8 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
       {"{CtrlEnd}{CtrlHome}{CtrlIns}{CtrlDel}{ShiftTab}{F11}{Enter}", E, "", "OLD   ", 6},
       {"{AltA}{AltQ}{AltZ}{Alt1}{Alt0}{Enter}", E, "", "OLD   ", 5},
       {"AB{CtrlEnd}{CtrlDel}{AltX}{Alt0}{CtrlLeft}C{Enter}", E, "ABC", "ABC...", 5},
-      {"XY{Esc}", FieldEnd::MenuKey, "", "XY....", 0},
+      // Esc hands back what was typed: entry keeps the line a user leaves.
+      {"XY {Esc}", FieldEnd::MenuKey, "XY", "XY ...", 0},
   };
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
@@ -76,16 +77,17 @@ TEST(FieldEditor, CommandKeysOfTheLineField) {
     const char* keys;
     FieldEnd end;
     const char* shows;
+    const char* text;  // Ins, like Enter and Esc, hands back what was typed
   };
-  for (auto c : {Case{"AB{AltH}", FieldEnd::HelpKey, "......"},
-                 Case{"{Home}", FieldEnd::RestartLineKey, "......"},
-                 Case{"XYZ{Ins}", FieldEnd::ReviewKey, "XYZ..."},
-                 Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   "},
-                 Case{"A{End}", FieldEnd::EraseAndMenuKey, "A....."}}) {
+  for (auto c : {Case{"AB{AltH}", FieldEnd::HelpKey, "......", ""},
+                 Case{"{Home}", FieldEnd::RestartLineKey, "......", ""},
+                 Case{"XYZ{Ins}", FieldEnd::ReviewKey, "XYZ...", "XYZ"},
+                 Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   ", ""},
+                 Case{"A{End}", FieldEnd::EraseAndMenuKey, "A.....", ""}}) {
     EditRun r(c.keys);
     FieldResult res = editLineField(r.p, Field{5, 20, 6});
     EXPECT_EQ(res.end, c.end) << c.keys;
-    EXPECT_EQ(res.text, "") << c.keys;
+    EXPECT_EQ(res.text, c.text) << c.keys;
     EXPECT_EQ(r.shows(), c.shows) << c.keys;
     EXPECT_TRUE(r.t.tone.log.empty()) << c.keys;
   }
