@@ -224,6 +224,16 @@ TEST(KeyDecoder, ALetterAndACombiningAccentAreComposedFirst) {
   EXPECT_EQ(drain(d), Keys{ch('e')});
   d.feed("\xcc\x81", 3);
   EXPECT_EQ(drain(d), Keys{ch(0)});
+  // A read that ends inside the accent holds its letter back until the
+  // accent is whole, or until the time-out settles the broken bytes.
+  d.feed("e\xcc", 10);
+  EXPECT_FALSE(d.hasKey());
+  d.feed("\x81", 20);
+  EXPECT_EQ(drain(d), Keys{ch(130)});
+  d.feed("a\xe2\x83", 30);
+  EXPECT_EQ(drain(d), Keys{});
+  d.expire(130);
+  EXPECT_EQ(drain(d), (Keys{ch('a'), ch(0)}));
 }
 
 // The keys of a decoder, with how they came: "+" marks a pasted key.
@@ -298,13 +308,14 @@ TEST(KeyDecoder, APasteLastsUntilItsClosingBracketHoweverItIsSplit) {
     KeyDecoder d;
     std::vector<std::uint32_t> arrivals;
     d.feed(paste.substr(0, cut), 0);
-    // Once its opening bracket is in, a paste does not time out: the
-    // program takes what has come so far, long after, and the rest still
-    // belongs to the paste.
-    if (cut >= 6) d.expire(10'000);
+    // Once its opening bracket is in, a paste outlasts the Esc time-out
+    // (the arrow typed after it does not):
+    // the program takes what has come so far long after, and the rest
+    // still belongs to the paste.
+    if (cut >= 6 && cut <= paste.size() - 3) d.expire(1'000);
     Cames keys = drainInputs(d, &arrivals);
-    d.feed(paste.substr(cut), 20'000);
-    d.expire(30'000);
+    d.feed(paste.substr(cut), 2'000);
+    d.expire(10'000);
     const Cames rest = drainInputs(d, &arrivals);
     keys.insert(keys.end(), rest.begin(), rest.end());
     ASSERT_EQ(keys, expected) << "cut at " << cut;
@@ -312,6 +323,33 @@ TEST(KeyDecoder, APasteLastsUntilItsClosingBracketHoweverItIsSplit) {
     for (std::size_t i = 1; i + 1 < arrivals.size(); ++i)
       EXPECT_EQ(arrivals[i], arrivals[0]) << "cut at " << cut;
     EXPECT_NE(arrivals.back(), arrivals[0]) << "cut at " << cut;
+  }
+}
+
+// A paste whose closing bracket never comes ends at the paste's own
+// time-out (far past the Esc time-out): what came of it is typed into the
+// field, and keys typed after it are keys again.
+TEST(KeyDecoder, APasteNeverClosedEndsAtItsTimeOut) {
+  KeyDecoder::Options options;
+  options.pasteTimeoutMs = 3000;
+  for (const char* tail : {"", "\r", "\x1b[20", "e", "e\xcc"}) {
+    KeyDecoder d(options);
+    d.feed(std::string("\x1b[200~ab") + tail, 0);
+    EXPECT_EQ(d.deadline(), 3000) << tail;
+    d.expire(2999);
+    Cames keys = drainInputs(d);
+    d.expire(3000);
+    const Cames rest = drainInputs(d);
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    Cames expected = {pasted(ch('a')), pasted(ch('b'))};
+    if (tail == std::string_view("\r")) expected.push_back(pasted(ch(13)));
+    if (tail[0] == 'e') expected.push_back(pasted(ch('e')));
+    if (tail == std::string_view("e\xcc")) expected.push_back(pasted(ch(0)));
+    EXPECT_EQ(keys, expected) << tail;
+    EXPECT_EQ(d.deadline(), std::nullopt) << tail;
+    d.feed("\x1b", 4000);
+    d.feed("[Ax", 4050);
+    EXPECT_EQ(drainInputs(d), (Cames{typed(sc(72)), typed(ch('x'))})) << tail;
   }
 }
 

@@ -82,6 +82,18 @@ bool takesAnAccent(Key k) {
   return false;
 }
 
+// Whether `s`, the bytes after a letter, is the start of a combining
+// accent not come in whole yet (the accent belongs to the letter).
+bool startsAnAccent(std::string_view s) {
+  if (s.empty() || s.size() > 2) return false;
+  const unsigned char lead = byteAt(s, 0);
+  if (s.size() == 1)
+    return lead == 0xcc || lead == 0xcd || lead == 0xe1 || lead == 0xe2 || lead == 0xef;
+  const unsigned char next = byteAt(s, 1);
+  return (lead == 0xe1 && (next == 0xaa || next == 0xab || next == 0xb7)) ||
+         (lead == 0xe2 && next == 0x83) || (lead == 0xef && next == 0xb8);
+}
+
 // The modifiers a sequence carries, as xterm counts them: its parameter is
 // 1 + the sum of these (Meta, 8, counts as Alt).
 enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
@@ -298,6 +310,12 @@ void KeyDecoder::expire(std::int64_t nowMs) {
   arrival_ = ++arrivals_;
   dropping_ = Tail::None;
   if (!pending_.empty()) decodePending(true);
+  if (pasting_) {
+    // A paste whose closing bracket never came ends here, so that keys
+    // typed later are keys again.
+    pasting_ = false;
+    composable_ = false;
+  }
 }
 
 std::optional<Key> KeyDecoder::take() {
@@ -305,8 +323,13 @@ std::optional<Key> KeyDecoder::take() {
   return std::nullopt;
 }
 
+bool KeyDecoder::hasKey() const {
+  // A letter whose accent is coming in waits for it.
+  return !keys_.empty() && !(keys_.size() == 1 && composable_ && startsAnAccent(pending_));
+}
+
 std::optional<KeyInput> KeyDecoder::takeInput() {
-  if (keys_.empty()) return std::nullopt;
+  if (!hasKey()) return std::nullopt;
   KeyInput k = keys_.front();
   keys_.pop_front();
   // An accent that comes after its letter was taken stands alone.
@@ -315,7 +338,8 @@ std::optional<KeyInput> KeyDecoder::takeInput() {
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
-  if (pasting_ || (pending_.empty() && dropping_ == Tail::None)) return std::nullopt;
+  if (pasting_) return pendingSinceMs_ + options_.pasteTimeoutMs;
+  if (pending_.empty() && dropping_ == Tail::None) return std::nullopt;
   return pendingSinceMs_ + options_.escapeTimeoutMs;
 }
 
@@ -363,7 +387,7 @@ void KeyDecoder::decodePending(bool timedOut) {
       ++pos;
       continue;
     }
-    const Step step = pasting_ ? decodePasted(rest) : decodeFront(rest, timedOut);
+    const Step step = pasting_ ? decodePasted(rest, timedOut) : decodeFront(rest, timedOut);
     if (step.used == 0) break;
     apply(step);
     pos += step.used;
@@ -430,32 +454,38 @@ KeyDecoder::Step KeyDecoder::decodeFront(std::string_view s, bool timedOut) cons
 
 // Pasted text: characters and line breaks (CR, LF or CR LF, each one Enter)
 // up to the closing bracket; a control byte or a byte that is no character
-// is NUL. Nothing in a paste times out: a paste always ends with its
-// closing bracket, and a letter at the end of what came so far waits for
-// the byte after it, which may be an accent for it.
-KeyDecoder::Step KeyDecoder::decodePasted(std::string_view s) const {
+// is NUL. A paste waits for its closing bracket far longer than a key for
+// its next byte, and a letter at the end of what came so far waits for the
+// bytes after it, which may be an accent for it. Only when the paste's own
+// time-out runs out is what came taken as it stands (a bracket cut short is
+// dropped).
+KeyDecoder::Step KeyDecoder::decodePasted(std::string_view s, bool timedOut) const {
   const unsigned char b = byteAt(s, 0);
   if (b == kEsc) {
     if (s.starts_with(kPasteEnd))
       return {kPasteEnd.size(), std::nullopt, Tail::None, Bracket::PasteEnd};
     // An opening bracket inside a paste changes nothing.
     if (s.starts_with(kPasteStart)) return {kPasteStart.size(), std::nullopt};
-    if (kPasteEnd.starts_with(s) || kPasteStart.starts_with(s)) return {};
+    if (kPasteEnd.starts_with(s) || kPasteStart.starts_with(s))
+      return timedOut ? Step{s.size(), std::nullopt} : Step{};
     return {1, kNul};
   }
   if (b == '\r' || b == '\n') {
-    if (b == '\r' && s.size() == 1) return {};
-    const bool crlf = b == '\r' && byteAt(s, 1) == '\n';
+    if (b == '\r' && s.size() == 1 && !timedOut) return {};
+    const bool crlf = b == '\r' && s.size() > 1 && byteAt(s, 1) == '\n';
     return {crlf ? 2u : 1u, Key::character(keys::Enter)};
   }
   Step step;
   if (b < 0x20 || b == 0x7f)
     step = {1, kNul};
   else if (b >= 0x80 && options_.utf8)
-    step = decodeUtf8(s, false);
+    step = decodeUtf8(s, timedOut);
   else
     step = {1, b < 0x80 ? Key::character(b) : fromCodePoint(b)};
-  if (step.key && step.used == s.size() && takesAnAccent(*step.key)) return {};
+  if (!timedOut && step.key && takesAnAccent(*step.key)) {
+    const std::string_view after = s.substr(step.used);
+    if (after.empty() || (options_.utf8 && startsAnAccent(after))) return {};
+  }
   return step;
 }
 

@@ -17,8 +17,9 @@
 //
 // Text pasted between the terminal's paste brackets (ESC [ 200 ~ and
 // ESC [ 201 ~) arrives as pasted characters, each line break as Enter, and
-// nothing else: no control byte in it becomes a key of its own. A paste has
-// no time-out; it lasts until its closing bracket.
+// nothing else: no control byte in it becomes a key of its own. A paste
+// lasts until its closing bracket, or until nothing has come for its own
+// time-out (seconds, not the Esc time-out), should a terminal never close it.
 //
 // Each read fed in is an arrival: the keys it completes share one, and all
 // the keys of one paste share one however many reads bring it.
@@ -50,8 +51,12 @@ class KeyDecoder {
     // How long an unfinished sequence (a lone Esc above all) waits for its
     // next byte before it is taken as it stands.
     std::int64_t escapeTimeoutMs = kDefaultEscapeTimeoutMs;
+    // How long a paste waits for its next bytes before it is taken as
+    // ended: a terminal sends its closing bracket right after the text.
+    std::int64_t pasteTimeoutMs = kDefaultPasteTimeoutMs;
   };
   static constexpr std::int64_t kDefaultEscapeTimeoutMs = 100;
+  static constexpr std::int64_t kDefaultPasteTimeoutMs = 3000;
 
   KeyDecoder() : KeyDecoder(Options{}) {}
   explicit KeyDecoder(Options options);
@@ -60,15 +65,17 @@ class KeyDecoder {
   // be read are fed before any expire(): they may finish a sequence.
   void feed(std::string_view bytes, std::int64_t nowMs);
   // Settles an unfinished sequence whose time-out has run out by `nowMs`:
-  // nothing has come for it since the bytes it has so far.
+  // nothing has come for it since the bytes it has so far. A paste not
+  // closed within its own time-out ends.
   void expire(std::int64_t nowMs);
 
   // The next decoded key, oldest first, alone or as it came in.
   std::optional<Key> take();
   std::optional<KeyInput> takeInput();
-  bool hasKey() const { return !keys_.empty(); }
-  // When expire() has something to settle; nothing while no sequence waits
-  // (nor inside a paste, which waits for its closing bracket).
+  // A letter is held back while the bytes of an accent for it are coming.
+  bool hasKey() const;
+  // When expire() has something to settle: an unfinished sequence, or a
+  // paste not closed; nothing while neither waits.
   std::optional<std::int64_t> deadline() const;
 
   // What was typed and not taken yet, for another decoder to go on with
@@ -115,7 +122,7 @@ class KeyDecoder {
   Step decodeFront(std::string_view s, bool timedOut) const;
   Step decodeEscape(std::string_view s, bool timedOut) const;
   Step decodeUtf8(std::string_view s, bool timedOut) const;
-  Step decodePasted(std::string_view s) const;
+  Step decodePasted(std::string_view s, bool timedOut) const;
   std::optional<Step> matchTable(std::string_view s, bool timedOut) const;
 
   Options options_;
