@@ -179,7 +179,9 @@ class FaultRun {
  public:
   explicit FaultRun(PrinterDevice* printer = nullptr)
       : platform{t.console, keyboard, watch, watch, t.files, printer ? *printer : t.printer,
-                 t.launcher} {}
+                 t.launcher} {
+    keyboard.refuseWith(watch);  // refused keys tone as every other tone of the run
+  }
 
   // Runs until the script runs dry; each change key runs the next change.
   void run(std::string_view keys, std::vector<std::function<void()>> changes = {}) {
