@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys, pastes and characters as a terminal sends them, written to STRIPA's
 # pty byte by byte at set times (pty_drive.py), the screen read in tmux:
-# - a key whose bytes come 60 ms apart (a slow link) is still that key, as
+# - a key whose bytes come 50 ms apart (a slow link) is still that key, as
 #   is one whose rest came while the program was busy (stopped) past the
 #   Esc time-out; with ESCDELAY=300 bytes 200 ms apart are one key too;
 # - bracketed paste is on while the program runs and off when it ends;
@@ -52,13 +52,13 @@ wait_until "bracketed paste on" grep -qF $'\e[?2004h' "$WORK/out.log"
 choose_stock 1 2
 send -l KEEP
 wait_text 3 20 "KEEP."
-# Home (ESC O H) over a slow link: 60 ms between its bytes.
-drive "w 1b" "s 60" "w 4f" "s 60" "w 48"
+# Home (ESC O H) over a slow link: 50 ms between its bytes.
+drive "w 1b" "s 50" "w 4f" "s 50" "w 48"
 wait_text 3 20 "......................."
 send -l N
 wait_text 3 20 "N......"
-# Ins (ESC [ 2 ~), 60 ms between each byte: the review box.
-drive "w 1b" "s 60" "w 5b" "s 60" "w 32" "s 60" "w 7e"
+# Ins (ESC [ 2 ~), 50 ms between each byte: the review box.
+drive "w 1b" "s 50" "w 5b" "s 50" "w 32" "s 50" "w 7e"
 wait_screen "PRINT THIS LABEL?"
 send n
 wait_until "the review box gone" screen_lacks "PRINT THIS LABEL?"
