@@ -6,6 +6,7 @@
 
 #include "core/field_editor.h"
 #include "core/screen_commands.h"
+#include "platform/fitted_text.h"
 
 namespace quillory {
 namespace {
@@ -92,7 +93,11 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 void drawFirstLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, markerText());
   s.console.setColours(15, 1);
-  s.console.writeAt(1, 30, " DATA FILES - " + s.block.dataDriveText() + s.block.dataDirPart());
+  // To the end of the row, clear of the ruler below.
+  s.console.writeAt(
+      1, 30,
+      captionKeepingEnd(" DATA FILES - ", s.block.dataDriveText() + s.block.dataDirPart(),
+                        ScreenModel::Cols - 29));
   s.console.setColours(15, 0);
 }
 
