@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/check-deps: what it installs for building the package is exactly
 # debian/control's Build-Depends (with the build-essential set that Debian
-# takes as given), and this machine has them all; as a user who is not root
+# takes as given), and this machine has them all; the README's table of
+# packages names what check-deps installs for each target; as a user who is not root
 # it names the missing packages and the sudo apt-get install line; as root
 # it shows apt's own output, refreshes the package lists once when apt
 # cannot install, and on a failure leaves apt's reason on the screen. apt is
@@ -33,10 +34,28 @@ if command -v dpkg-checkbuilddeps >/dev/null; then
   (cd "$SOURCE" && dpkg-checkbuilddeps) || fail "Build-Depends not installed on this machine"
 fi
 
-# A PATH without g++, make and cmake: those are missing, the libraries not.
+# The README's table of packages: the build row as check-deps lists it, each
+# other row what its target wants besides.
+readme_row() { # readme_row TEXT: the packages of the README row starting with TEXT, one a line
+  grep -F "| $1" "$SOURCE/README.md" | head -n 1 | awk -F'|' '{print $3}' | tr ' ' '\n' | sed '/^$/d'
+}
+besides() { # besides TARGET: what check-deps wants for TARGET and not for build, in its order
+  "$CHECK" --list "$1" | grep -vxF -f <("$CHECK" --list build)
+}
+for row in "build:building the programs" "deb:the package" "fuzz:the fuzzers" "test:the tests"; do
+  target=${row%%:*} text=${row#*:}
+  if [ "$target" = build ]; then want=$("$CHECK" --list build); else want=$(besides "$target"); fi
+  got=$(readme_row "$text")
+  [ -n "$got" ] || fail "README: no row \"$text\" in the table of packages"
+  [ "$got" = "$want" ] ||
+    fail "README lists for $target: $(echo $got); check-deps: $(echo $want)"
+done
+
+# A PATH without g++, make, cmake and pkg-config: those are missing, the
+# libraries not.
 mkdir -p "$WORK/bin"
 ln -s "$(command -v id)" "$WORK/bin/id"
-want_missing="build-essential cmake"
+want_missing="build-essential cmake pkgconf"
 
 # As a user who is not root.
 as_user() {
