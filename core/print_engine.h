@@ -199,8 +199,8 @@ class PrintEngine {
   std::deque<LabelCheck> carried_;        // checks for the next labels built
   std::deque<std::string> again_;         // bodies cut off by a pause, to build again
   long handedLabels_ = 0;
-  long number_ = 0;   // of the last label built
-  long shown_ = 0;    // the last label the device has taken
+  long number_ = 0;  // of the last label built
+  long shown_ = 0;   // the last label the device has taken
   bool batchOpen_ = false;
   bool endPending_ = false;  // the last label's check is passed, its label end not built
   bool ending_ = false;      // stopped after a label (End): no more labels
