@@ -28,11 +28,10 @@ struct Field {
 
 struct FieldResult {
   FieldEnd end;
-  std::string text;  // for Entered: the typed text without trailing blanks
+  // For Entered, MenuKey (Esc) and ReviewKey (Ins): the text typed so far,
+  // without trailing blanks; empty for the other ends.
+  std::string text;
 };
-
-inline constexpr int kRejectToneHz = 37;
-inline constexpr int kRejectToneTicks = 10;
 
 FieldResult editLineField(Platform& p, Field f);
 FieldResult editPromptField(Platform& p, Field f);

@@ -6,18 +6,13 @@
 
 #include "core/field_editor.h"
 #include "core/screen_commands.h"
+#include "platform/fitted_text.h"
 
 namespace quillory {
 namespace {
 
 constexpr int kReviewToneHz = 40;
 constexpr int kReviewToneTicks = 20;
-
-const std::string& lineOf(const LabelDesign& d, int n) {
-  static const std::string none;
-  auto i = static_cast<std::size_t>(n - 1);
-  return i < d.lines.size() ? d.lines[i] : none;
-}
 
 std::string markerText() {
   return std::string(1, static_cast<char>(kMarker));
@@ -59,6 +54,12 @@ void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
   if (auto hook = s.profile.lastLine->beforeEntry) hook(s, slot, reopened);
 }
 
+// A line left with text typed on it holds that text; an empty result keeps
+// the line's earlier text.
+void keepTyped(Session& s, const EntrySlot& slot, const std::string& typed) {
+  if (!typed.empty()) fieldOf(s.design, slot.field) = typed;
+}
+
 bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
   return p.helpReviewLine > 0 && slot.field == DesignField::textLine(p.helpReviewLine);
 }
@@ -92,7 +93,11 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 void drawFirstLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, markerText());
   s.console.setColours(15, 1);
-  s.console.writeAt(1, 30, " DATA FILES - " + s.block.dataDriveText() + s.block.dataDirPart());
+  // To the end of the row, clear of the ruler below.
+  s.console.writeAt(
+      1, 30,
+      captionKeepingEnd(" DATA FILES - ", s.block.dataDriveText() + s.block.dataDirPart(),
+                        ScreenModel::Cols - 29));
   s.console.setColours(15, 0);
 }
 
@@ -129,8 +134,7 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
     FieldResult r = editLineField(s, Field{slot.row, slot.col, slot.width});
     switch (r.end) {
       case FieldEnd::Entered:
-        // An empty result keeps the line's earlier text.
-        if (!r.text.empty()) fieldOf(s.design, slot.field) = r.text;
+        keepTyped(s, slot, r.text);
         if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
         break;
       case FieldEnd::HelpKey:
@@ -139,6 +143,9 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         fieldOf(s.design, slot.field).clear();
         return Next::enterFrom(i, true);
       case FieldEnd::ReviewKey:
+        // The review asks about what the screen shows: the line being typed
+        // is stored as Enter stores it.
+        keepTyped(s, slot, r.text);
         return Next::to(Step::Review);
       case FieldEnd::EraseAndRestartKey:
         s.design.eraseText();
@@ -147,6 +154,8 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
         s.design.eraseText();
         return Next::to(Step::MenuBar);
       case FieldEnd::MenuKey:
+        keepTyped(s, slot, r.text);
+        return Next::to(Step::MenuBar);
       case FieldEnd::EndKey:
         return Next::to(Step::MenuBar);
     }

@@ -149,10 +149,15 @@ TEST(StripaEntry, LandingsOfTheCommandKeys) {
   };
   const Case cases[] = {
       {"{Enter}{Enter}{Enter}{Home}", "~X:S=100/", 4, ""},
-      {"{Enter}{Enter}XYZ{Ins}", "~X:S=350B,(1,49),(6,80),(15,25)/", 3, "OLD3"},
+      // Ins and Esc keep the line being typed, as Enter does; with nothing
+      // typed the line keeps its text. Home drops what was typed.
+      {"{Enter}{Enter}XYZ{Ins}", "~X:S=350B,(1,49),(6,80),(15,25)/", 3, "XYZ"},
+      {"{Enter}{Enter}{Ins}", "~X:S=350B,(1,49),(6,80),(15,25)/", 3, "OLD3"},
+      {"{Enter}{Enter}XYZ{Home}", "~X:S=100/", 3, ""},
       {"A{Enter}B{Del}", "~X:S=100/", 1, ""},
       {"A{Enter}B{End}", "~X:S=10FORMAT/", 1, ""},
-      {"A{Enter}B{Esc}", "~X:S=10FORMAT/", 1, "A"},
+      {"A{Enter}B  {Esc}", "~X:S=10FORMAT/", 2, "B"},
+      {"A{Enter}{Esc}", "~X:S=10FORMAT/", 2, "OLD2"},
   };
   for (auto& c : cases) {
     ProgramRun r;
@@ -166,6 +171,14 @@ TEST(StripaEntry, LandingsOfTheCommandKeys) {
   del.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), "{Del}");
   for (auto& l : del.session->design.lines) EXPECT_EQ(l, "");
   EXPECT_EQ(del.t.clock.pauses, (std::vector<std::int64_t>{1000, 1000}));
+}
+
+TEST(StripaEntry, WhatInsLeavesForTheReviewIsWhatPrints) {
+  ProgramRun r;
+  r.runFrom(Next::to(Step::OpenLabelScreen), loadedDesign(), "{Enter}{Enter}XYZ{Ins}Y1{Enter}");
+  ASSERT_EQ(r.t.printer.jobs.size(), 1u);
+  EXPECT_NE(r.t.printer.jobs[0].find("XYZ"), std::string::npos);
+  EXPECT_EQ(r.t.printer.jobs[0].find("OLD3"), std::string::npos);
 }
 
 TEST(StripaEntry, HomeEmptiesOneLineAndReopensIt) {

@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/fatal_error.h"
 #include "platform/terminal/screen_printout.h"
@@ -27,8 +29,6 @@ namespace {
 using terminal_writer::capability;
 using terminal_writer::writeAll;
 
-// How long a lone Esc waits for the rest of a key sequence.
-constexpr std::int64_t kEscapeTimeoutMs = 25;
 // How often takeKey() lets the display catch up during long jobs.
 constexpr std::int64_t kRefreshEveryMs = 30;
 
@@ -37,18 +37,78 @@ bool localeIsUtf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Bracketed paste, on and off: the terminal's own strings, or the common
+// ones for a terminal that speaks ANSI (its cursor is placed with CSI) and
+// whose entry does not name them; others have no paste brackets.
+std::string pasteMode(const char* name, const char* common) {
+  std::string own = capability(name);
+  if (!own.empty()) return own;
+  return capability("cup").starts_with("\x1b[") ? common : "";
+}
+std::string pasteOn() {
+  return pasteMode("BE", "\x1b[?2004h");
+}
+std::string pasteOff() {
+  return pasteMode("BD", "\x1b[?2004l");
+}
+
 // What a signal that ends the program writes: CAN cuts off any escape
-// sequence that was half-way out, then colours, cursor and the normal
-// screen come back.
+// sequence that was half-way out, then colours, cursor, the terminal's
+// paste mode and the normal screen come back.
 std::string resetBytes() {
-  return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup");
+  return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + pasteOff() +
+         capability("rmcup");
+}
+
+// The program's modes that the terminal's strings set, once it is on the
+// alternate screen: the line-drawing set, and bracketed paste.
+std::string programModeBytes() {
+  return capability("enacs") + pasteOn();
+}
+
+// What the signal handlers need for the terminal on `fd` with these normal
+// modes.
+terminal_signals::TerminalModes signalModes(int fd, const termios& normal) {
+  return {fd, normal, terminal_writer::rawModes(normal), resetBytes(),
+          capability("smcup") + programModeBytes()};
 }
 
 }  // namespace
 
-TerminalSession::TerminalSession(ScreenModel& screen)
-    : screen_(screen), handedIn_(typed_ahead::takeHandedOver()) {
+HandedInTerminal::HandedInTerminal() : handed_(typed_ahead::takeHandedOver()) {
+  if (!handed_ || !handed_->normalModes) return;
+  terminal_writer::loadTerminfo(STDOUT_FILENO);
   terminal_signals::install();
+  terminal_signals::arm(signalModes(STDOUT_FILENO, *handed_->normalModes));
+}
+
+void HandedInTerminal::giveBack() {
+  if (handed_ && handed_->normalModes) {
+    terminal_signals::disarm();
+    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm") +
+                                pasteOff() + capability("rmcup"));
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &*handed_->normalModes);
+    terminal_signals::uninstall();
+  }
+  handed_.reset();
+}
+
+std::optional<typed_ahead::HandedIn> HandedInTerminal::take() {
+  return std::exchange(handed_, std::nullopt);
+}
+
+TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn)
+    : screen_(screen), handedIn_(handedIn.take()) {
+  terminal_signals::install();
+  if (handedIn_ && handedIn_->normalModes) {
+    // The program before this one left the terminal in the program's modes
+    // on the alternate screen: it is ours as it stands.
+    normalModes_ = *handedIn_->normalModes;
+    modesFd_ = STDOUT_FILENO;
+    running_ = true;
+    terminal_signals::arm(signalModes(modesFd_, normalModes_));
+  }
+  refuseWith(*this);
 }
 
 TerminalSession::~TerminalSession() {
@@ -56,17 +116,20 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::start() {
-  if (running_) return;
+  if (running_ && display_) return;
   terminal_signals::install();
   const bool first = !display_;
   if (first) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       throw FatalError("standard input and output must be a terminal");
     modesFd_ = STDOUT_FILENO;
-    if (tcgetattr(modesFd_, &normalModes_) != 0)
+    // A terminal handed over came with its normal modes.
+    if (!running_ && tcgetattr(modesFd_, &normalModes_) != 0)
       throw FatalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
     const char* term = std::getenv("TERM");
     const std::string termName = term ? term : "";
+    if (termName.empty())
+      throw FatalError("TERM is not set: the terminal type is needed to draw the screen");
     if (!terminal_writer::loadTerminfo(STDOUT_FILENO))
       throw FatalError("cannot use the terminal type '" + termName + "'");
     caps_ = terminal_writer::capabilities();
@@ -77,28 +140,36 @@ void TerminalSession::start() {
     KeyDecoder::Options options;
     options.sequences = terminfoKeySequences();
     options.utf8 = localeIsUtf8();
-    options.escapeTimeoutMs = kEscapeTimeoutMs;
+    options.escapeTimeoutMs = escapeTimeoutOf(std::getenv("ESCDELAY"));
     decoder_ = KeyDecoder(std::move(options));
     display_ = std::make_unique<TerminalDisplay>(screen_, caps_, glyphs_);
-    if (handedIn_) decoder_.resume(*handedIn_, nowMs());
+    if (handedIn_) decoder_.resume(handedIn_->backlog, nowMs());
     handedIn_.reset();
   }
-  const termios raw = terminal_writer::rawModes(normalModes_);
-  if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
-    throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
-  running_ = true;
-  terminal_signals::arm(modesFd_, normalModes_, resetBytes());
-  writeAll(STDOUT_FILENO, capability("smcup") + capability("enacs"));
+  takeOver();
   takeWindowSize();
   // Back after restore(): the screen comes back as it was.
   if (!first) refresh();
 }
 
+void TerminalSession::takeOver() {
+  const termios raw = terminal_writer::rawModes(normalModes_);
+  if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
+    throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
+  // A terminal handed over is on the alternate screen already: entering it
+  // again would lose where the shell's cursor was.
+  const bool onAlternateScreen = running_;
+  running_ = true;
+  terminal_signals::arm(signalModes(modesFd_, normalModes_));
+  writeAll(STDOUT_FILENO,
+           (onAlternateScreen ? std::string() : capability("smcup")) + programModeBytes());
+}
+
 void TerminalSession::restore() {
   if (running_) {
     terminal_signals::disarm();
-    writeAll(STDOUT_FILENO,
-             capability("sgr0") + capability("op") + capability("cnorm") + leavingScreen());
+    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm") +
+                                pasteOff() + leavingScreen());
     tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
     running_ = false;
   }
@@ -114,14 +185,27 @@ std::string TerminalSession::leavingScreen() const {
   return normalScreen;
 }
 
-void TerminalSession::handOver() {
-  // Whatever the next program is, it finds the terminal as a shell leaves
-  // it: normal modes and the normal screen, with our last screen (the
-  // leaving box) painted on it so that it stands while the next one starts.
-  if (running_) refresh();
-  restoreLeavingScreen();
-  // A session that never took the terminal over passes on what it was given.
-  typed_ahead::handOver(display_ ? decoder_.backlog() : handedIn_.value_or(KeyDecoder::Backlog{}));
+void TerminalSession::handOver(NextProgram next) {
+  // The last screen (the leaving box) stands while the next program starts.
+  if (running_ && display_) refresh();
+  if (next == NextProgram::Other) {
+    // It finds the terminal as a shell leaves it. The keys typed ahead were
+    // meant for the suite: those read go no further, the rest are dropped.
+    restoreLeavingScreen();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    return;
+  }
+  // One of the suite takes the terminal over as it stands; the signal
+  // handlers give it back until the exec. A session that never took the
+  // terminal over passes on what it was given.
+  typed_ahead::HandedIn handed;
+  if (display_)
+    handed.backlog = decoder_.backlog();
+  else if (handedIn_)
+    handed.backlog = handedIn_->backlog;
+  if (running_) handed.normalModes = normalModes_;
+  typed_ahead::handOver(handed);
+  std::fflush(stdout);
 }
 
 void TerminalSession::restoreLeavingScreen() {
@@ -143,11 +227,11 @@ std::int64_t TerminalSession::nowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-std::optional<Key> TerminalSession::takeKey() {
+std::optional<KeyInput> TerminalSession::takeInput() {
   start();
   readInput(0);
   refreshNowAndThen();
-  return decoder_.take();
+  return decoder_.takeInput();
 }
 
 void TerminalSession::readTyped() {
@@ -155,10 +239,14 @@ void TerminalSession::readTyped() {
   readInput(0);
 }
 
-std::optional<Key> TerminalSession::takeReadKey() {
-  // A lone Esc whose time-out has run out is Esc now, without a later byte.
-  decoder_.expire(nowMs());
-  return decoder_.take();
+std::optional<KeyInput> TerminalSession::takeReadInput() {
+  // A lone Esc whose time-out has run out is Esc now, without a later byte;
+  // but bytes already waiting may finish it, so they are read first.
+  if (auto due = decoder_.deadline(); due && *due <= nowMs()) {
+    start();
+    readInput(0);
+  }
+  return decoder_.takeInput();
 }
 
 bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
@@ -170,10 +258,10 @@ bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
   return readInput(wait, pollfd{fd, events, 0});
 }
 
-Key TerminalSession::waitKey() {
+KeyInput TerminalSession::waitInput() {
   start();
   for (;;) {
-    if (auto k = decoder_.take()) {
+    if (auto k = decoder_.takeInput()) {
       refreshNowAndThen();
       return *k;
     }
@@ -226,9 +314,10 @@ bool TerminalSession::readInput(int timeoutMs, pollfd also) {
     takeResize();
     return false;
   }
-  if (fds[1].revents & POLLIN) takeResize();
+  // The bytes came when poll() saw them: the time-out of a sequence they
+  // leave unfinished runs from then.
   const std::int64_t now = nowMs();
-  decoder_.expire(now);
+  if (fds[1].revents & POLLIN) takeResize();
   if (fds[0].revents & POLLNVAL) throw FatalError("the keyboard input is closed");
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buf[4096];
@@ -239,6 +328,9 @@ bool TerminalSession::readInput(int timeoutMs, pollfd also) {
       throw FatalError("the terminal has gone away (no more keyboard input)");
     }
   }
+  // Only now, with what was waiting read, can a lone Esc be taken for Esc:
+  // a program busy past the time-out finds the rest of the key waiting.
+  decoder_.expire(now);
   return also.fd >= 0 && fds[2].revents != 0;
 }
 
