@@ -11,6 +11,14 @@
 // again between two looks is seen, and the end of a job that a server
 // without job history forgets at once is known all the same. A server
 // that keeps no subscriptions is followed by the looks alone.
+//
+// How a call is bounded. Every request of a job goes on the job's one
+// connection, made with a time-out, and is sent and answered here with
+// libcups' HTTP and IPP functions; libcups' own job functions would look
+// the queue up again on a connection of their own (with no limit a caller
+// can set) and wait for the server's go-ahead with no word to the caller.
+// Each wait on the connection is cut into tenths of a second, after each
+// of which the job looks at the time and asks whether to stop.
 #include "platform/posix/cups_job.h"
 
 #include <cups/cups.h>
