@@ -47,7 +47,8 @@ struct Pdf {
 };
 
 Pdf readPdf(const std::string& bytes) {
-  const fs::path path = fs::temp_directory_path() / ("page_jobs_" + std::to_string(getpid()) + ".pdf");
+  const fs::path path =
+      fs::temp_directory_path() / ("page_jobs_" + std::to_string(getpid()) + ".pdf");
   std::ofstream(path, std::ios::binary) << bytes;
   Pdf pdf;
   const std::string info = run("pdfinfo " + path.string() + " 2>&1");
@@ -187,7 +188,8 @@ TEST(PagePrinterFile, EachJobOfPagesReplacesTheFileAndRawJobsAppend) {
   std::ofstream(path) << "old";
   EXPECT_EQ(job("first", true), std::make_pair(std::string("old"), std::string("first")));
   EXPECT_EQ(job("second", true), std::make_pair(std::string("first"), std::string("second")));
-  EXPECT_EQ(job("+raw", false), std::make_pair(std::string("second+raw"), std::string("second+raw")));
+  EXPECT_EQ(job("+raw", false),
+            std::make_pair(std::string("second+raw"), std::string("second+raw")));
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
