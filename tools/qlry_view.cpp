@@ -18,7 +18,9 @@
 #include "platform/screen_library.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/program_host.h"
+#include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_tone.h"
 
 namespace {
 
@@ -111,9 +113,11 @@ int main(int argc, char** argv) {
     ScreenModel screen;
     quillory::HandedInTerminal handedIn;
     quillory::TerminalSession session(screen, handedIn);
+    quillory::TerminalTone tone(session);
+    quillory::TerminalKeyboard keyboard(session, tone);
     for (const auto& name : names) {
       screen.setGrid(lib.find(name)->cells);
-      session.waitKey();
+      keyboard.waitKey();
     }
     session.restore();
   } catch (const quillory::FatalError& e) {

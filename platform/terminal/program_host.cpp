@@ -26,8 +26,11 @@
 #include "platform/posix/posix_printer.h"
 #include "platform/screen_manager.h"
 #include "platform/screen_model.h"
+#include "platform/terminal/terminal_device_waits.h"
+#include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_tone.h"
 
 namespace quillory {
 namespace {
@@ -49,8 +52,17 @@ int answered(const std::string& name) {
   return fail(name, "write error on standard output", kStatusWrongUse);
 }
 
+// The terminal session and the roles it plays for a program.
+struct Terminal {
+  explicit Terminal(TerminalSession& s) : session(s), tone(s), keyboard(s, tone), waits(s) {}
+  TerminalSession& session;
+  TerminalTone tone;
+  TerminalKeyboard keyboard;
+  TerminalDeviceWaits waits;
+};
+
 // The parts every program on the terminal draws and reads with.
-using TerminalBody = std::function<int(Console&, TerminalSession&)>;
+using TerminalBody = std::function<int(Console&, Terminal&)>;
 
 // Runs `body` with the screen and the terminal session, which takes up the
 // terminal `handedIn` holds; whatever ends it, the terminal is restored (a
@@ -66,13 +78,14 @@ int runOnTerminal(const std::string& program, HandedInTerminal& handedIn,
     ScreenModel screen;
     ScreenManager manager(screen, shareDir());
     Console console(screen, manager);
-    TerminalSession terminal(screen, handedIn);
+    TerminalSession session(screen, handedIn);
+    Terminal terminal(session);
     try {
       int status = body(console, terminal);
-      terminal.restore();
+      session.restore();
       return status;
     } catch (...) {
-      terminal.restore();
+      session.restore();
       throw;
     }
   } catch (const HandOverFailed& e) {
@@ -221,17 +234,22 @@ terminal.
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   const std::string handoverPath = line.operand.value_or("");
+  // A signal that ends the program leaves no save cut short and no printer
+  // command running.
+  terminal_signals::addEndingCleanup(removeSaveInProgress);
+  terminal_signals::addEndingCleanup(endPrinterCommand);
   HandedInTerminal handedIn;
   HandoverFile file;
   if (!handoverPath.empty())
     if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
+  return runOnTerminal(line.name, handedIn, [&](Console& console, Terminal& terminal) {
     PosixLabelStore store(file.mounts);
-    PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal, &terminal);
+    PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal.session,
+                         &terminal.waits);
     // Esc still cancels a spooler job while it is followed until it has printed.
-    printer.setCancelCheck([&terminal] {
-      std::optional<Key> k = terminal.takeReadKey();
+    printer.setCancelCheck([&keyboard = terminal.keyboard] {
+      std::optional<Key> k = keyboard.takeReadKey();
       return k && k->is(keys::Esc);
     });
     // The leaving box stays on the screen while the menu program starts;
@@ -239,15 +257,16 @@ terminal.
     const std::vector<std::string> menu = menuCommand(file, handoverPath);
     const NextProgram next =
         isProgramOfTheSuite(menu[0]) ? NextProgram::OfTheSuite : NextProgram::Other;
-    ExecMenuLauncher launcher(menu, [&terminal, next] {
+    ExecMenuLauncher launcher(menu, [&session = terminal.session, next] {
       endPrinterCommand();
-      terminal.handOver(next);
+      session.handOver(next);
     });
-    Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
+    Platform platform{console, terminal.keyboard, terminal.session, terminal.tone,
+                      store,   printer,           launcher};
     int status = body(platform, file.block);
     // Without a hand-over the program has shown its refusal notice, which
     // stays on the screen after the end.
-    if (file.block.menuMark().empty()) terminal.restoreLeavingScreen();
+    if (file.block.menuMark().empty()) terminal.session.restoreLeavingScreen();
     return status;
   });
 }
@@ -270,14 +289,14 @@ int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
   HandoverFile file;
   if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
-    const std::optional<std::string> program = body(console, terminal, file.block);
+  return runOnTerminal(line.name, handedIn, [&](Console& console, Terminal& terminal) {
+    const std::optional<std::string> program = body(console, terminal.keyboard, file.block);
     if (!program) {
-      terminal.restore();
+      terminal.session.restore();
       return 0;
     }
     // The label programs are beside this one.
-    terminal.handOver(NextProgram::OfTheSuite);
+    terminal.session.handOver(NextProgram::OfTheSuite);
     execProgram({(executableDir() / *program).string(), asOperand(handoverPath)});
   });
 }

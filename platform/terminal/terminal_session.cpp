@@ -1,5 +1,5 @@
 // Taking the terminal over (raw mode, the alternate screen), reading and
-// decoding typed bytes, the clock, pauses and tones, window changes, and
+// decoding typed bytes, the clock and its pauses, window changes, and
 // handing the terminal back.
 #include "platform/terminal/terminal_session.h"
 
@@ -29,7 +29,7 @@ namespace {
 using terminal_writer::capability;
 using terminal_writer::writeAll;
 
-// How often takeKey() lets the display catch up during long jobs.
+// How often the display catches up while keys are looked for during long jobs.
 constexpr std::int64_t kRefreshEveryMs = 30;
 
 bool localeIsUtf8() {
@@ -108,7 +108,6 @@ TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn
     running_ = true;
     terminal_signals::arm(signalModes(modesFd_, normalModes_));
   }
-  refuseWith(*this);
 }
 
 TerminalSession::~TerminalSession() {
@@ -227,67 +226,16 @@ std::int64_t TerminalSession::nowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-std::optional<KeyInput> TerminalSession::takeInput() {
-  start();
-  readInput(0);
-  refreshNowAndThen();
-  return decoder_.takeInput();
-}
-
-void TerminalSession::readTyped() {
-  start();
-  readInput(0);
-}
-
-std::optional<KeyInput> TerminalSession::takeReadInput() {
-  // A lone Esc whose time-out has run out is Esc now, without a later byte;
-  // but bytes already waiting may finish it, so they are read first.
-  if (auto due = decoder_.deadline(); due && *due <= nowMs()) {
-    start();
-    readInput(0);
-  }
-  return decoder_.takeInput();
-}
-
-bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
-  start();
-  refresh();
-  int wait = static_cast<int>(std::clamp<std::int64_t>(untilMs - nowMs(), 0, 60'000));
-  int decoderWait = decoderWaitMs();
-  if (decoderWait >= 0 && decoderWait < wait) wait = decoderWait;
-  return readInput(wait, pollfd{fd, events, 0});
-}
-
-KeyInput TerminalSession::waitInput() {
-  start();
-  for (;;) {
-    if (auto k = decoder_.takeInput()) {
-      refreshNowAndThen();
-      return *k;
-    }
-    refresh();
-    readInput(decoderWaitMs());
-  }
-}
-
 void TerminalSession::pause(std::int64_t ms) {
   start();
   refresh();
   const std::int64_t end = nowMs() + ms;
   for (std::int64_t left = ms; left > 0; left = end - nowMs()) {
     int wait = static_cast<int>(std::min<std::int64_t>(left, 60'000));
-    int decoderWait = decoderWaitMs();
+    int decoderWait = keyDueInMs();
     if (decoderWait >= 0 && decoderWait < wait) wait = decoderWait;
     readInput(wait);
   }
-}
-
-void TerminalSession::sound(int, int ticks) {
-  start();
-  refresh();
-  std::string bell = capability("bel");
-  writeAll(STDOUT_FILENO, bell.empty() ? capability("flash") : bell);
-  pause(toneMilliseconds(ticks));
 }
 
 void TerminalSession::refresh() {
@@ -299,7 +247,7 @@ void TerminalSession::refreshNowAndThen() {
   if (nowMs() - lastRefreshMs_ >= kRefreshEveryMs) refresh();
 }
 
-int TerminalSession::decoderWaitMs() {
+int TerminalSession::keyDueInMs() {
   auto deadline = decoder_.deadline();
   if (!deadline) return -1;
   return static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMs(), 0, 60'000));

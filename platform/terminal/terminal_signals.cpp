@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "platform/fatal_error.h"
-#include "platform/posix/posix_label_store.h"
-#include "platform/posix/posix_printer.h"
 
 namespace quillory::terminal_signals {
 namespace {
@@ -35,6 +34,10 @@ char giveBackBytes[512];
 std::size_t giveBackLength = 0;
 char takeBackBytes[512];
 std::size_t takeBackLength = 0;
+
+// The host's clean-ups for an ending signal.
+void (*endingCleanups[4])() = {};
+volatile sig_atomic_t endingCleanupCount = 0;
 
 // A stack overflow leaves no stack to run the SIGSEGV handler on: it runs
 // on this one.
@@ -73,11 +76,6 @@ void onResize(int) {
   errno = saved;
 }
 
-// What an ending signal leaves on disk: a save cut short leaves no new file.
-void removeUnfinishedFiles() {
-  removeSaveInProgress();
-}
-
 // Lets `sig` take its default action now (end or stop the program).
 void actAsDefault(int sig) {
   struct sigaction dfl {};
@@ -92,8 +90,7 @@ void actAsDefault(int sig) {
 }
 
 void onEndingSignal(int sig) {
-  removeUnfinishedFiles();
-  endPrinterCommand();  // a printer command still running, with its group
+  for (sig_atomic_t i = 0; i < endingCleanupCount; ++i) endingCleanups[i]();
   if (armed) {
     armed = 0;
     // After a stop the terminal is already back in its normal mode.
@@ -170,6 +167,15 @@ void install() {
   setHandler(SIGCONT, onContinue);
   setHandler(SIGPIPE, SIG_IGN);
   ignoreFileSizeLimitSignal();
+}
+
+void addEndingCleanup(void (*cleanup)()) {
+  for (sig_atomic_t i = 0; i < endingCleanupCount; ++i)
+    if (endingCleanups[i] == cleanup) return;
+  if (endingCleanupCount == static_cast<sig_atomic_t>(std::size(endingCleanups)))
+    throw FatalError("too many clean-ups for ending signals");
+  endingCleanups[endingCleanupCount] = cleanup;
+  endingCleanupCount = endingCleanupCount + 1;
 }
 
 void ignoreFileSizeLimitSignal() {
