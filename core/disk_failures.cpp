@@ -96,7 +96,7 @@ void beginTable(Session& s) {
   s.tone.sound(kFailureToneHz, kFailureToneTicks);
 }
 
-FailureOutcome showMessageRow(Session& s, std::string_view screen, const TableRow& row,
+FailureOutcome showMessageRow(Session& s, const ScreenCommand& screen, const TableRow& row,
                               const std::string& fileName) {
   Console& c = s.console;
   c.clearScreen();

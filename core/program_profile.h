@@ -78,7 +78,7 @@ struct HeightRow {
   // Lines that entry passes over; they are emptied whenever the label
   // screen opens.
   std::vector<int> untypedLines = {};
-  std::string_view labelScreen = {};  // in place of the program's label screen
+  std::optional<ScreenCommand> labelScreen = {};  // in place of the program's label screen
   // A line the test label prints in place of the blank lines after the text.
   int testLabelLine = 0;
   // After a text line's field ended with Enter and its text was stored.
@@ -106,7 +106,7 @@ struct LastLineLayout {
 
 // The review box and what "N" does before the label screen opens again.
 struct ReviewBox {
-  std::string_view command;  // "~X:S=350B,(1,49),(6,80),(15,25)/"
+  ScreenCommand command;
   int refusalPauseMs;
 };
 
@@ -149,12 +149,12 @@ struct PagePitch {
 };
 
 struct ProgramScreens {
-  std::string_view menu;       // "~X:S=10FORMAT/"
-  std::string_view label;      // "~X:S=100/"
-  LineEnd labelLineEnd;        // whether the label screen is sent with a line end
-  std::string_view save;       // "~X:S=SAVE100/"
-  std::string_view load;       // "~X:S=LOAD100/"
-  std::string_view loadStrip;  // "~X:S=LOAD100,(3,73),(18,80),(3,73)/"
+  ScreenCommand menu;
+  ScreenCommand label;
+  LineEnd labelLineEnd;  // whether the label screen is sent with a line end
+  ScreenCommand save;
+  ScreenCommand load;
+  ScreenCommand loadStrip;  // the strip of the load screen that lists the files
 };
 
 struct ProgramProfile {

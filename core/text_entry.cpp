@@ -69,8 +69,7 @@ bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
 void drawLabelScreen(Session& s) {
   const ProgramProfile& p = s.profile;
   const HeightRow& h = heightRowOf(p, s.design.heightCode);
-  s.console.command(h.labelScreen.empty() ? p.screens.label : h.labelScreen,
-                    p.screens.labelLineEnd);
+  s.console.command(h.labelScreen.value_or(p.screens.label), p.screens.labelLineEnd);
   showLabelLines(s, h);
   drawLabelOutline(s, h);
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/label_file_format.h"
+#include "core/screen_commands.h"
 #include "core/session.h"
 #include "core/startup.h"
 #include "fuzz/fuzz_check.h"
@@ -72,7 +73,7 @@ struct Face {
   DataDirectory where{'C', "LABELS"};
   Face() {
     temporary.restore();
-    t.console.command("~X:L=QLRY/");
+    t.console.command(screens::LoadLibrary);
   }
 };
 

@@ -29,9 +29,10 @@ class Console {
   void resetScrollBand() { screen_.resetScrollBand(); }
 
   // Sends a screen-manager command; it has taken effect when this returns.
-  void command(std::string_view text, LineEnd end = LineEnd::No);
+  void command(const ScreenCommand& command, LineEnd end = LineEnd::No);
 
-  // Every command sent, for whoever watches (tests, the command log).
+  // Every command sent, as its text, for whoever watches (tests, the
+  // command log).
   void setCommandObserver(std::function<void(std::string_view)> observer) {
     observer_ = std::move(observer);
   }

@@ -53,24 +53,25 @@ const ProgramProfile& stripbProfile() {
             .bottomEdgeRow = 0,
             .blankLinesAfter = 2,
             .untypedLines = {3, 4},
-            .labelScreen = "~X:S=135A/",
+            .labelScreen = ScreenCommand::whole("135A"),
             .afterEntry = copyLine1IntoLine7},
            // Any other code (only from a label file) runs through all
            // 15 lines, lines 3 and 4 included.
            {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
       .otherHeightRow = 5,
       .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(18,16)/", .refusalPauseMs = 0},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {18, 16}),
+                 .refusalPauseMs = 0},
       // The boundary code leads text line 1 on its line.
       .print = {.labelStart = {print::Boundary},
                 .labelEnd = {print::CrLf},
                 .jobEnd = {print::Boundary, print::CrLf}},
-      .screens = {.menu = "~X:S=35FORMAT/",
-                  .label = "~X:S=135/",
+      .screens = {.menu = ScreenCommand::whole("35FORMAT"),
+                  .label = ScreenCommand::whole("135"),
                   .labelLineEnd = LineEnd::No,
-                  .save = "~X:S=SAVE200/",
-                  .load = "~X:S=LOAD200/",
-                  .loadStrip = "~X:S=LOAD200,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE200"),
+                  .load = ScreenCommand::whole("LOAD200"),
+                  .loadStrip = ScreenCommand::part("LOAD200", {3, 73}, {18, 80}, {3, 73})},
   };
   return p;
 }

@@ -203,8 +203,9 @@ class FaultRun {
 
   std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
   const LabelDesign& design() const { return session->design; }
-  std::size_t countSent(std::string_view command) const {
-    return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));
+  std::size_t countSent(const ScreenCommand& command) const {
+    return static_cast<std::size_t>(
+        std::count(t.commands.begin(), t.commands.end(), command.text()));
   }
 
   // The menu bar, drawn whole and waiting for a key on its first item.
@@ -497,7 +498,7 @@ TEST(DataDirectory, GoneWhileTheLoadsNameIsTyped) {
 struct PrinterCase {
   const char* what;
   std::string target;  // the device line of LPT1; "@" stands for the targets' directory
-  std::string_view notice;
+  ScreenCommand notice;
   std::string job;  // keys of the failing try, with change keys where things change
   std::chrono::milliseconds stallLimit = PosixPrinter::DefaultStallLimit;
 };

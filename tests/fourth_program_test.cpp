@@ -61,19 +61,20 @@ const ProgramProfile& stripTest() {
            {.code = "T", .lines = 3, .markerRow = 7, .bottomEdgeRow = 0, .blankLinesAfter = 0}},
       .otherHeightRow = 1,
       .textLines = {.firstRow = 5, .col = 20},
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 0},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {15, 25}),
+                 .refusalPauseMs = 0},
       .print = {.jobStart = {print::text("<JOB>")},
                 .labelStart = {print::Boundary},
                 .beforeEachLine = {print::text("> ")},
                 .labelEnd = {print::text("<END>"), print::CrLf},
                 .jobEnd = {print::LineCode, print::text("<EOJ>")}},
       // Screens of the stored library, borrowed: a new program would bring its own.
-      .screens = {.menu = "~X:S=10FORMAT/",
-                  .label = "~X:S=100/",
+      .screens = {.menu = ScreenCommand::whole("10FORMAT"),
+                  .label = ScreenCommand::whole("100"),
                   .labelLineEnd = LineEnd::Yes,
-                  .save = "~X:S=SAVE100/",
-                  .load = "~X:S=LOAD100/",
-                  .loadStrip = "~X:S=LOAD100,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE100"),
+                  .load = ScreenCommand::whole("LOAD100"),
+                  .loadStrip = ScreenCommand::part("LOAD100", {3, 73}, {18, 80}, {3, 73})},
   };
   return p;
 }
