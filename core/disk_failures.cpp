@@ -27,6 +27,9 @@ constexpr std::string_view kPathNotFound = " PATH NOT FOUND ";
 constexpr std::string_view kReturning = " RETURNING TO START OF PROGRAM";
 constexpr std::string_view kSpaceBarFirst = "DISK DRIVE NOT READY ";
 constexpr std::string_view kSpaceBarSecond = "ENTER SPACE BAR WHEN READY";
+// Where the "returning" line and the two lines asking for the Space bar go.
+constexpr int kReturningRow = 10, kReturningCol = 15;
+constexpr int kSpaceBarFirstRow = 10, kSpaceBarSecondRow = 12, kSpaceBarCol = 20;
 
 enum class FollowUp { None, ShortPause, SpaceBar };
 
@@ -92,7 +95,7 @@ std::string messageOf(const Session& s, int number, const std::string& fileName)
 }
 
 void beginTable(Session& s) {
-  s.console.setColours(14, 0);
+  s.console.setColours(pens::YellowOnBlack);
   s.tone.sound(kFailureToneHz, kFailureToneTicks);
 }
 
@@ -132,7 +135,7 @@ FailureOutcome handleSaveFailure(Session& s, int failureNumber, int failurePlace
     return showMessageRow(s, s.profile.screens.save, *row, fileName);
   // The save's catch-all leaves the screen as it is.
   s.console.writeAt(8, 15, failureLine(failureNumber, failurePlace), LineEnd::Yes);
-  s.console.writeAt(10, 15, kReturning);
+  s.console.writeAt(kReturningRow, kReturningCol, kReturning);
   s.pauseMs(kLongPauseMs);
   return FailureOutcome::MenuBar;
 }
@@ -145,19 +148,19 @@ FailureOutcome handleLoadFailure(Session& s, int failureNumber, int failurePlace
   Console& c = s.console;
   c.clearScreen();
   c.writeAt(1, 1, failureLine(failureNumber, failurePlace), LineEnd::Yes);
-  c.writeAt(10, 15, kReturning);
+  c.writeAt(kReturningRow, kReturningCol, kReturning);
   s.pauseMs(kLongPauseMs);
   return FailureOutcome::MenuBar;
 }
 
 void awaitSpaceBar(Session& s) {
   Console& c = s.console;
-  c.writeAt(10, 20, kSpaceBarFirst, LineEnd::Yes);
-  c.writeAt(12, 20, kSpaceBarSecond, LineEnd::Yes);
+  c.writeAt(kSpaceBarFirstRow, kSpaceBarCol, kSpaceBarFirst, LineEnd::Yes);
+  c.writeAt(kSpaceBarSecondRow, kSpaceBarCol, kSpaceBarSecond, LineEnd::Yes);
   while (!s.keyboard.waitKey().is(keys::Space)) {
   }
-  c.writeAt(10, 20, std::string(39, ' '));
-  c.writeAt(12, 20, std::string(38, ' '));
+  c.writeAt(kSpaceBarFirstRow, kSpaceBarCol, std::string(39, ' '));
+  c.writeAt(kSpaceBarSecondRow, kSpaceBarCol, std::string(38, ' '));
 }
 
 std::string failureLine(int failureNumber, int failurePlace) {

@@ -75,7 +75,7 @@ struct Edit {
 FieldResult editField(Platform& p, Field f, Copy copy) {
   Console& c = p.console;
   Edit edit{c, Field{f.row, f.col, f.width < 1 ? 1 : f.width}};
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   c.showCursor();
   c.placeCursor(f.row, f.col);
   for (;;) {

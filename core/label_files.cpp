@@ -30,6 +30,7 @@ constexpr Field kLoadNameField{22, 58, 8};
 constexpr std::string_view kSavePrompt = "NAME OF FILE TO BE SAVED ?";
 constexpr std::string_view kSavePathLabel = "DATA PATH: ";
 constexpr std::string_view kLoadPathLabel = "DATA DRIVE\\PATH = ";
+constexpr int kPathRow = 2, kPathCol = 5;  // the data path line of both screens
 constexpr std::string_view kStandBy = " PLEASE STAND BY";
 constexpr std::string_view kBeingSaved = "FILE BEING SAVED TO DISK FILE ";
 
@@ -75,12 +76,12 @@ void soundEmptyName(Session& s) {
 
 void openSaveScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(14, 0);
+  c.setColours(pens::YellowOnBlack);
   c.clearScreen();
   c.command(s.profile.screens.save);
-  c.setColours(0, 15);
+  c.setColours(pens::BlackOnWhite);
   c.writeAt(21, 10, kSavePrompt);
-  c.setColours(14, 0);
+  c.setColours(pens::YellowOnBlack);
 }
 
 // The save from its retry point on: nothing when the step begins again.
@@ -88,8 +89,8 @@ std::optional<Next> saveFromListing(Session& s) {
   Console& c = s.console;
   const ProgramProfile& p = s.profile;
   for (;;) {
-    c.setColours(14, 0);
-    c.writeAt(2, 5, pathLine(kSavePathLabel, s), LineEnd::Yes);
+    c.setColours(pens::YellowOnBlack);
+    c.writeAt(kPathRow, kPathCol, pathLine(kSavePathLabel, s), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
@@ -102,9 +103,9 @@ std::optional<Next> saveFromListing(Session& s) {
         return std::nullopt;
       }
       if (isQuitName(s.labelFileName)) return Next::to(Step::MenuBar);
-      c.setColours(14, 0);
+      c.setColours(pens::YellowOnBlack);
       c.writeAt(18, 30, kStandBy);
-      c.setColours(0, 15);
+      c.setColours(pens::BlackOnWhite);
       c.writeAt(22, 10, std::string(kBeingSaved) + s.labelFileName + std::string(p.fileType),
                 LineEnd::Yes);
       place = SaveCreate;
@@ -132,10 +133,10 @@ std::optional<Next> saveFromListing(Session& s) {
 
 void openLoadScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(14, 0);
+  c.setColours(pens::YellowOnBlack);
   c.clearScreen();
   c.command(s.profile.screens.load);
-  c.writeAt(2, 5, pathLine(kLoadPathLabel, s), LineEnd::Yes);
+  c.writeAt(kPathRow, kPathCol, pathLine(kLoadPathLabel, s), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {
@@ -153,7 +154,7 @@ std::optional<Next> loadFromListing(Session& s) {
     int failure = listInBand(s);
     if (failure == failures::None) {
       c.command(p.screens.loadStrip, LineEnd::Yes);
-      c.setColours(14, 0);
+      c.setColours(pens::YellowOnBlack);
       FieldResult r = readName(s, kLoadNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
       if (!r.text.empty()) s.labelFileName = r.text;
@@ -166,9 +167,9 @@ std::optional<Next> loadFromListing(Session& s) {
         c.clearScreen();
         return Next::to(Step::MenuBar);
       }
-      c.setColours(15, 4);
+      c.setColours(pens::WhiteOnRed);
       c.writeAt(24, 30, kStandBy);
-      c.setColours(14, 0);
+      c.setColours(pens::YellowOnBlack);
       // The file is read whole before the design changes: a broken file
       // leaves the label in memory as it was.
       std::vector<std::string> records;

@@ -25,9 +25,9 @@ void showRefusalNotice(Session& s) {
 
 void highlightItem(Console& c, int item) {
   const MenuItem& m = kMenuItems[item];
-  c.setColours(0, 15);
+  c.setColours(pens::BlackOnWhite);
   c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
-  c.setColours(15, 4);
+  c.setColours(pens::WhiteOnRed);
 }
 
 void leaveItem(Console& c, int item) {
@@ -52,15 +52,15 @@ Next chooseItem(int item) {
 
 Next showMenuBar(Session& s) {
   Console& c = s.console;
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   c.clearScreen();
   c.command(s.profile.screens.menu);
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   // To the end of the row, however deep the data directory is.
   c.writeAt(
       24, 29,
       captionKeepingEnd(" DATA FILES - ", s.block.dataDirectoryText(), ScreenModel::Cols - 28));
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   int current = EnterNewLabel;
   highlightItem(c, current);
   for (;;) {
@@ -90,10 +90,10 @@ Next runStep(Session& s, Next next) {
     case Step::NewLabel:
       return selectLabelStock(s);
     case Step::LoadLabel:
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return loadLabelFile(s);
     case Step::SaveLabel:
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return saveLabelFile(s);
     case Step::HandOver:
       return handOverToMenu(s);
@@ -120,7 +120,7 @@ int runLabelProgram(Platform& platform, const HandoverBlock& block, const Progra
 
 int runLabelProgram(Session& s) {
   const HandoverBlock& block = s.block;
-  s.console.setColours(7, 0);
+  s.console.setColours(pens::GreyOnBlack);
   if (block.menuMark().empty()) {
     showRefusalNotice(s);
     return 0;

@@ -20,7 +20,7 @@ std::string markerText() {
 
 void showLabelLines(Session& s, const HeightRow& h) {
   const ProgramProfile& p = s.profile;
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   const int written = h.lines + (p.textLines.showsLineBelow ? 1 : 0);
   for (int n = 1; n <= written; ++n)
     s.console.writeAt(p.textLines.firstRow + n - 1, p.textLines.col, lineOf(s.design, n),
@@ -33,14 +33,14 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   Console& c = s.console;
   const ProgramProfile& p = s.profile;
   const WidthRow& w = widthRowOf(p, s.design.widthCode);
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
   if (h.bottomEdgeRow)
     c.writeAt(h.bottomEdgeRow, p.textLines.col - 1,
               std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
-  c.setColours(0, 1);
+  c.setColours(pens::BlackOnBlue);
   if (w.rightEdgeCol) {
-    c.setColours(15, 1);
+    c.setColours(pens::WhiteOnBlue);
     const int lastTextRow = p.textLines.firstRow + h.lines - 1;
     for (int row = p.textLines.firstRow; row <= lastTextRow; ++row)
       c.writeAt(row, w.rightEdgeCol, "\xDD");
@@ -91,17 +91,17 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 
 void drawFirstLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, markerText());
-  s.console.setColours(15, 1);
+  s.console.setColours(pens::WhiteOnBlue);
   // To the end of the row, clear of the ruler below.
   s.console.writeAt(
       1, 30,
       captionKeepingEnd(" DATA FILES - ", s.block.dataDriveText() + s.block.dataDirPart(),
                         ScreenModel::Cols - 29));
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
 }
 
 void drawLineMarker(Session& s, int row) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   s.console.writeAt(row, kMarkerCol, markerText());
 }
 
@@ -113,7 +113,7 @@ void drawEntryMarker(Session& s, const EntrySlot& slot) {
 }
 
 Next openLabelScreen(Session& s) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   // Whatever box is on screen (confirmation, review, load screen) stays
   // visible for this second.
   s.pauseMs(1000);
@@ -165,17 +165,17 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
 Next reviewLabel(Session& s) {
   const ReviewBox& box = s.profile.review;
   s.console.command(screens::SaveScreen);
-  s.console.setColours(15, 4);
+  s.console.setColours(pens::WhiteOnRed);
   s.console.command(box.command);
   for (;;) {
     Key k = s.keyboard.waitKey();
     if (k.is('N') || k.is('n')) {
-      s.console.setColours(7, 0);
+      s.console.setColours(pens::GreyOnBlack);
       if (box.refusalPauseMs > 0) s.pauseMs(box.refusalPauseMs);
       return Next::to(Step::OpenLabelScreen);
     }
     if (k.is('Y') || k.is('y')) {
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return Next::to(Step::Print);
     }
     s.tone.sound(kReviewToneHz, kReviewToneTicks);
@@ -190,7 +190,7 @@ Next showLabelHelp(Session& s, int slotIndex) {
   while (!s.keyboard.waitKey().is(keys::Esc)) {
   }
   s.console.command(screens::RestoreScreen);
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   s.console.writeAt(slot.row, slot.col, fieldOf(s.design, slot.field), LineEnd::Yes);
   if (helpLeadsToReview(s.profile, slot)) return Next::to(Step::Review);
   return Next::enterFrom(slotIndex, true);

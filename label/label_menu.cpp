@@ -40,8 +40,8 @@ std::vector<MenuItem> itemsOf(ProgramList programs) {
   return items;
 }
 
-constexpr int kNormalFg = 15, kNormalBg = 1;
-constexpr int kHighlightFg = 0, kHighlightBg = 15;
+constexpr Colours kNormal = pens::WhiteOnBlue;
+constexpr Colours kHighlight = pens::BlackOnWhite;
 
 // Code page 437 double and single lines.
 constexpr char kH = '\xcd', kV = '\xba', kTopLeft = '\xc9', kTopRight = '\xbb',
@@ -51,9 +51,9 @@ constexpr char kH = '\xcd', kV = '\xba', kTopLeft = '\xc9', kTopRight = '\xbb',
 void drawItem(Console& c, const MenuItem& item, bool highlighted) {
   std::string text = " " + item.text;
   text.resize(kItemWidth, ' ');
-  if (highlighted) c.setColours(kHighlightFg, kHighlightBg);
+  if (highlighted) c.setColours(kHighlight);
   c.writeAt(item.row, kItemCol - 1, text);
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(kNormal);
 }
 
 void drawRule(Console& c, int row) {
@@ -67,7 +67,7 @@ void centre(Console& c, int row, std::string_view text) {
 
 void drawMenu(Console& c, const HandoverBlock& block, const std::vector<MenuItem>& items,
               std::size_t current) {
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(kNormal);
   c.clearScreen();
   const std::string inner(kRight - kLeft - 1, kH);
   c.writeAt(kTop, kLeft, kTopLeft + inner + kTopRight);
@@ -76,26 +76,26 @@ void drawMenu(Console& c, const HandoverBlock& block, const std::vector<MenuItem
     c.writeAt(row, kRight, std::string(1, kV));
   }
   c.writeAt(kBottom, kLeft, kBottomLeft + inner + kBottomRight);
-  c.setColours(14, kNormalBg);
+  c.setColours(pens::YellowOnBlue);
   centre(c, kTop + 1, "QUILLORY LABEL MENU");
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(kNormal);
   drawRule(c, kTop + 2);
   for (std::size_t i = 0; i < items.size(); ++i) drawItem(c, items[i], i == current);
   drawRule(c, kBottom - 3);
   if (!block.dataDrive().empty()) {
-    c.setColours(7, kNormalBg);
+    c.setColours(pens::GreyOnBlue);
     // Within the items' width, clear of the box.
     c.writeAt(kBottom - 2, kItemCol,
               captionKeepingEnd("DATA FILES - ", block.dataDirectoryText(), kItemWidth - 1));
   }
-  c.setColours(7, kNormalBg);
+  c.setColours(pens::GreyOnBlue);
   std::string numbers;
   for (std::size_t i = 0; i + 1 < items.size(); ++i) numbers += std::to_string(i + 1) + " ";
   centre(c, 21,
          "\x18 \x19 AND ENTER, OR " + numbers.substr(0, numbers.size() - 1) +
              ": START A LABEL PROGRAM");
   centre(c, 22, "Q OR ESC: QUIT");
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(kNormal);
 }
 
 }  // namespace

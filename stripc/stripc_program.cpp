@@ -19,7 +19,7 @@ void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
     const HeightRow& h = heightRowOf(s.profile, s.design.heightCode);
     const int promptRow = kFirstRow + h.lines;
     if (h.code != "1") drawLineMarker(s, promptRow);
-    s.console.setColours(15, 0);
+    s.console.setColours(pens::WhiteOnBlack);
     s.console.writeAt(promptRow, kFieldCol, " ENTER LAST LINE BELOW.", LineEnd::Yes);
   }
   if (s.design.lastLine.empty())
