@@ -47,11 +47,44 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   }
 }
 
-// What is drawn before a field opens: the line's marker, or for the last
-// line whatever the program draws before it.
+// Before the last line's field opens: its prompt below the main lines,
+// the first time, and an empty field blanked.
+void beforeLastLine(Session& s, const EntrySlot& slot, bool reopened) {
+  const ProgramProfile& p = s.profile;
+  const LastLineLayout& last = *p.lastLine;
+  if (!reopened && !last.prompt.empty()) {
+    const HeightRow& h = heightRowOf(p, s.design.heightCode);
+    const int promptRow = p.textLines.firstRow + h.lines;
+    if (std::find(last.promptMarkedFor.begin(), last.promptMarkedFor.end(), h.code) !=
+        last.promptMarkedFor.end())
+      drawLineMarker(s, promptRow);
+    s.console.setColours(pens::WhiteOnBlack);
+    s.console.writeAt(promptRow, p.textLines.col, last.prompt, LineEnd::Yes);
+  }
+  if (s.design.lastLine.empty())
+    s.console.writeAt(slot.row, slot.col, std::string(static_cast<std::size_t>(slot.width), ' '));
+}
+
+// What is drawn before a field opens: the line's marker, or what comes
+// before the last line.
 void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
   if (slot.field.kind != DesignField::Kind::LastLine) return drawEntryMarker(s, slot);
-  if (auto hook = s.profile.lastLine->beforeEntry) hook(s, slot, reopened);
+  beforeLastLine(s, slot, reopened);
+}
+
+// The copies that entering `slot` makes: each copy replaces its line, on
+// the screen too (the old text cleared first, so a shorter copy leaves none
+// of it).
+void makeCopies(Session& s, const EntrySlot& slot) {
+  const ProgramProfile& p = s.profile;
+  for (const LineCopy& copy : heightRowOf(p, s.design.heightCode).copies) {
+    if (slot.field != DesignField::textLine(copy.after)) continue;
+    std::string& line = fieldOf(s.design, DesignField::textLine(copy.line));
+    line = fieldOf(s.design, DesignField::textLine(copy.from));
+    const int row = p.textLines.firstRow + copy.line - 1;
+    s.console.writeAt(row, p.textLines.col, std::string(static_cast<std::size_t>(slot.width), ' '));
+    s.console.writeAt(row, p.textLines.col, line, LineEnd::Yes);
+  }
 }
 
 // A line left with text typed on it holds that text; an empty result keeps
@@ -134,7 +167,7 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
     switch (r.end) {
       case FieldEnd::Entered:
         keepTyped(s, slot, r.text);
-        if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
+        makeCopies(s, slot);
         break;
       case FieldEnd::HelpKey:
         return Next{Step::Help, i, false};

@@ -2,7 +2,6 @@
 // with the code "6"), 15 lines of 25 characters on rows 3 to 17.
 #include "stripb/stripb_program.h"
 
-#include "core/session.h"
 #include "programs/program_table.h"
 
 namespace quillory {
@@ -10,17 +9,6 @@ namespace {
 
 constexpr int kFirstRow = 3;
 constexpr int kFieldCol = 20;
-
-// The tallest label repeats line 1 as line 7. It is shown where line 7
-// lives, so the screen always shows what the label holds.
-void copyLine1IntoLine7(Session& s, const EntrySlot& slot) {
-  if (slot.field != DesignField::textLine(2)) return;
-  s.design.lines[6] = s.design.lines[0];
-  // The old line 7 is cleared first: a shorter copy leaves none of it.
-  s.console.writeAt(kFirstRow + 6, kFieldCol,
-                    std::string(static_cast<std::size_t>(slot.width), ' '));
-  s.console.writeAt(kFirstRow + 6, kFieldCol, s.design.lines[6], LineEnd::Yes);
-}
 
 }  // namespace
 
@@ -54,7 +42,8 @@ const ProgramProfile& stripbProfile() {
             .blankLinesAfter = 2,
             .untypedLines = {3, 4},
             .labelScreen = ScreenCommand::whole("135A"),
-            .afterEntry = copyLine1IntoLine7},
+            // It repeats line 1 as line 7.
+            .copies = {{.line = 7, .from = 1, .after = 2}}},
            // Any other code (only from a label file) runs through all
            // 15 lines, lines 3 and 4 included.
            {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},

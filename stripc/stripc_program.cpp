@@ -2,8 +2,6 @@
 // main lines on rows 5 to 11 and the wide last line on row 14.
 #include "stripc/stripc_program.h"
 
-#include "core/session.h"
-#include "core/text_entry.h"
 #include "programs/program_table.h"
 
 namespace quillory {
@@ -11,20 +9,6 @@ namespace {
 
 constexpr int kFirstRow = 5;
 constexpr int kFieldCol = 20;
-
-// The prompt for the last line comes on the row after the main lines, once
-// they are done; not when the last line opens again after Home or help.
-void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
-  if (!reopened) {
-    const HeightRow& h = heightRowOf(s.profile, s.design.heightCode);
-    const int promptRow = kFirstRow + h.lines;
-    if (h.code != "1") drawLineMarker(s, promptRow);
-    s.console.setColours(pens::WhiteOnBlack);
-    s.console.writeAt(promptRow, kFieldCol, " ENTER LAST LINE BELOW.", LineEnd::Yes);
-  }
-  if (s.design.lastLine.empty())
-    s.console.writeAt(slot.row, slot.col, std::string(static_cast<std::size_t>(slot.width), ' '));
-}
 
 }  // namespace
 
@@ -52,7 +36,12 @@ const ProgramProfile& stripcProfile() {
       .otherHeightRow = 2,
       .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
       .lastLine =
-          LastLineLayout{.row = 14, .col = 4, .width = 75, .beforeEntry = promptForLastLine},
+          // Its prompt has a marker unless the label has one line.
+      LastLineLayout{.row = 14,
+                     .col = 4,
+                     .width = 75,
+                     .prompt = " ENTER LAST LINE BELOW.",
+                     .promptMarkedFor = {"2", "3"}},
       .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {15, 25}),
                  .refusalPauseMs = 1000},
       .print = {.jobStart = {print::Boundary},
