@@ -21,18 +21,18 @@
 namespace quillory {
 namespace {
 
-constexpr int kEmptyNameToneHz = 37;
-constexpr int kEmptyNameToneTicks = 20;
+constexpr int EmptyNameToneHz = 37;
+constexpr int EmptyNameToneTicks = 20;
 
-constexpr Field kSaveNameField{21, 58, 8};
-constexpr Field kLoadNameField{22, 58, 8};
+constexpr Field SaveNameField{21, 58, 8};
+constexpr Field LoadNameField{22, 58, 8};
 
-constexpr std::string_view kSavePrompt = "NAME OF FILE TO BE SAVED ?";
-constexpr std::string_view kSavePathLabel = "DATA PATH: ";
-constexpr std::string_view kLoadPathLabel = "DATA DRIVE\\PATH = ";
-constexpr int kPathRow = 2, kPathCol = 5;  // the data path line of both screens
-constexpr std::string_view kStandBy = " PLEASE STAND BY";
-constexpr std::string_view kBeingSaved = "FILE BEING SAVED TO DISK FILE ";
+constexpr std::string_view SavePrompt = "NAME OF FILE TO BE SAVED ?";
+constexpr std::string_view SavePathLabel = "DATA PATH: ";
+constexpr std::string_view LoadPathLabel = "DATA DRIVE\\PATH = ";
+constexpr int PathRow = 2, PathCol = 5;  // the data path line of both screens
+constexpr std::string_view StandBy = " PLEASE STAND BY";
+constexpr std::string_view BeingSaved = "FILE BEING SAVED TO DISK FILE ";
 
 // The data path line of the save and the load from column 5: to the end of
 // the row, however deep the data directory is.
@@ -71,7 +71,7 @@ FieldResult readName(Session& s, Field f) {
 }
 
 void soundEmptyName(Session& s) {
-  s.tone.sound(kEmptyNameToneHz, kEmptyNameToneTicks);
+  s.tone.sound(EmptyNameToneHz, EmptyNameToneTicks);
 }
 
 void openSaveScreen(Session& s) {
@@ -80,7 +80,7 @@ void openSaveScreen(Session& s) {
   c.clearScreen();
   c.command(s.profile.screens.save);
   c.setColours(pens::BlackOnWhite);
-  c.writeAt(21, 10, kSavePrompt);
+  c.writeAt(21, 10, SavePrompt);
   c.setColours(pens::YellowOnBlack);
 }
 
@@ -90,11 +90,11 @@ std::optional<Next> saveFromListing(Session& s) {
   const ProgramProfile& p = s.profile;
   for (;;) {
     c.setColours(pens::YellowOnBlack);
-    c.writeAt(kPathRow, kPathCol, pathLine(kSavePathLabel, s), LineEnd::Yes);
+    c.writeAt(PathRow, PathCol, pathLine(SavePathLabel, s), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
-      FieldResult r = readName(s, kSaveNameField);
+      FieldResult r = readName(s, SaveNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
       s.labelFileName = r.text;
       if (s.labelFileName.empty()) {
@@ -104,9 +104,9 @@ std::optional<Next> saveFromListing(Session& s) {
       }
       if (isQuitName(s.labelFileName)) return Next::to(Step::MenuBar);
       c.setColours(pens::YellowOnBlack);
-      c.writeAt(18, 30, kStandBy);
+      c.writeAt(18, 30, StandBy);
       c.setColours(pens::BlackOnWhite);
-      c.writeAt(22, 10, std::string(kBeingSaved) + s.labelFileName + std::string(p.fileType),
+      c.writeAt(22, 10, std::string(BeingSaved) + s.labelFileName + std::string(p.fileType),
                 LineEnd::Yes);
       place = SaveCreate;
       failure = isSavableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
@@ -136,7 +136,7 @@ void openLoadScreen(Session& s) {
   c.setColours(pens::YellowOnBlack);
   c.clearScreen();
   c.command(s.profile.screens.load);
-  c.writeAt(kPathRow, kPathCol, pathLine(kLoadPathLabel, s), LineEnd::Yes);
+  c.writeAt(PathRow, PathCol, pathLine(LoadPathLabel, s), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {
@@ -155,7 +155,7 @@ std::optional<Next> loadFromListing(Session& s) {
     if (failure == failures::None) {
       c.command(p.screens.loadStrip, LineEnd::Yes);
       c.setColours(pens::YellowOnBlack);
-      FieldResult r = readName(s, kLoadNameField);
+      FieldResult r = readName(s, LoadNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
       if (!r.text.empty()) s.labelFileName = r.text;
       if (s.labelFileName.empty()) {
@@ -168,7 +168,7 @@ std::optional<Next> loadFromListing(Session& s) {
         return Next::to(Step::MenuBar);
       }
       c.setColours(pens::WhiteOnRed);
-      c.writeAt(24, 30, kStandBy);
+      c.writeAt(24, 30, StandBy);
       c.setColours(pens::YellowOnBlack);
       // The file is read whole before the design changes: a broken file
       // leaves the label in memory as it was.

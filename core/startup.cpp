@@ -12,7 +12,7 @@
 namespace quillory {
 namespace {
 
-constexpr int kItemCount = 4;
+constexpr int ItemCount = 4;
 enum Item { EnterNewLabel = 0, LoadNewLabel = 1, SaveNewLabel = 2, ExitToMenu = 3 };
 
 void showRefusalNotice(Session& s) {
@@ -24,14 +24,14 @@ void showRefusalNotice(Session& s) {
 }
 
 void highlightItem(Console& c, int item) {
-  const MenuItem& m = kMenuItems[item];
+  const MenuItem& m = MenuItems[item];
   c.setColours(pens::BlackOnWhite);
   c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
   c.setColours(pens::WhiteOnRed);
 }
 
 void leaveItem(Console& c, int item) {
-  const MenuItem& m = kMenuItems[item];
+  const MenuItem& m = MenuItems[item];
   c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
 }
 
@@ -70,8 +70,8 @@ Next showMenuBar(Session& s) {
       if (current == EnterNewLabel) return chooseItem(current);
     } else if (k.isScan(scancodes::Right) || k.isScan(scancodes::Left)) {
       leaveItem(c, current);
-      current = k.isScan(scancodes::Right) ? (current + 1) % kItemCount
-                                           : (current + kItemCount - 1) % kItemCount;
+      current = k.isScan(scancodes::Right) ? (current + 1) % ItemCount
+                                           : (current + ItemCount - 1) % ItemCount;
       highlightItem(c, current);
     }
   }

@@ -11,11 +11,11 @@
 namespace quillory {
 namespace {
 
-constexpr int kReviewToneHz = 40;
-constexpr int kReviewToneTicks = 20;
+constexpr int ReviewToneHz = 40;
+constexpr int ReviewToneTicks = 20;
 
 std::string markerText() {
-  return std::string(1, static_cast<char>(kMarker));
+  return std::string(1, static_cast<char>(Marker));
 }
 
 void showLabelLines(Session& s, const HeightRow& h) {
@@ -34,7 +34,7 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   const ProgramProfile& p = s.profile;
   const WidthRow& w = widthRowOf(p, s.design.widthCode);
   c.setColours(pens::WhiteOnBlack);
-  if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
+  if (h.markerRow) c.writeAt(h.markerRow, MarkerCol, markerText());
   if (h.bottomEdgeRow)
     c.writeAt(h.bottomEdgeRow, p.textLines.col - 1,
               std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
@@ -123,7 +123,7 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 }
 
 void drawFirstLineMarker(Session& s, int row) {
-  s.console.writeAt(row, kMarkerCol, markerText());
+  s.console.writeAt(row, MarkerCol, markerText());
   s.console.setColours(pens::WhiteOnBlue);
   // To the end of the row, clear of the ruler below.
   s.console.writeAt(
@@ -135,7 +135,7 @@ void drawFirstLineMarker(Session& s, int row) {
 
 void drawLineMarker(Session& s, int row) {
   s.console.setColours(pens::WhiteOnBlack);
-  s.console.writeAt(row, kMarkerCol, markerText());
+  s.console.writeAt(row, MarkerCol, markerText());
 }
 
 void drawEntryMarker(Session& s, const EntrySlot& slot) {
@@ -211,7 +211,7 @@ Next reviewLabel(Session& s) {
       s.console.setColours(pens::YellowOnBlack);
       return Next::to(Step::Print);
     }
-    s.tone.sound(kReviewToneHz, kReviewToneTicks);
+    s.tone.sound(ReviewToneHz, ReviewToneTicks);
   }
 }
 

@@ -7,8 +7,8 @@
 namespace quillory {
 namespace {
 
-constexpr int kFirstRow = 3;
-constexpr int kFieldCol = 20;
+constexpr int FirstRow = 3;
+constexpr int FieldCol = 20;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ const ProgramProfile& stripbProfile() {
            // 15 lines, lines 3 and 4 included.
            {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
       .otherHeightRow = 5,
-      .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
+      .textLines = {.firstRow = FirstRow, .col = FieldCol},
       .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {18, 16}),
                  .refusalPauseMs = 0},
       // The boundary code leads text line 1 on its line.

@@ -7,8 +7,8 @@
 namespace quillory {
 namespace {
 
-constexpr int kFirstRow = 5;
-constexpr int kFieldCol = 20;
+constexpr int FirstRow = 5;
+constexpr int FieldCol = 20;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ const ProgramProfile& stripcProfile() {
            {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
            {.code = "3", .lines = 7, .markerRow = 0, .bottomEdgeRow = 0, .blankLinesAfter = 1}},
       .otherHeightRow = 2,
-      .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
+      .textLines = {.firstRow = FirstRow, .col = FieldCol},
       .lastLine =
           // Its prompt has a marker unless the label has one line.
       LastLineLayout{.row = 14,

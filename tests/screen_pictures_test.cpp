@@ -146,7 +146,7 @@ TEST(ScreenPictures, MenuBarsHoldTheItemsAndTheStock) {
   };
   std::vector<Item> items;
   for (const char* name : {"10FORMAT", "35FORMAT", "50FORMAT"})
-    for (const MenuItem& m : kMenuItems) items.push_back({name, m.row, m.col, std::string(m.text)});
+    for (const MenuItem& m : MenuItems) items.push_back({name, m.row, m.col, std::string(m.text)});
   const std::vector<Item> stock = {
       {"10FORMAT", 15, 30, "2 1/2 "},  {"10FORMAT", 15, 39, "   3   "},
       {"10FORMAT", 15, 49, "3 1/2 "},  {"10FORMAT", 15, 58, "   4   "},

@@ -49,7 +49,7 @@ void printUsageLine(std::FILE* to, const std::string& name, const CommandHelp& h
 // closed pipe is a failure, as with any GNU program).
 int answered(const std::string& name) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return fail(name, "write error on standard output", kStatusWrongUse);
+  return fail(name, "write error on standard output", StatusWrongUse);
 }
 
 // The terminal session and the roles it plays for a program.
@@ -89,13 +89,13 @@ int runOnTerminal(const std::string& program, HandedInTerminal& handedIn,
       throw;
     }
   } catch (const HandOverFailed& e) {
-    return failAfterGivingBack(e.what(), kStatusHandOverFailed);
+    return failAfterGivingBack(e.what(), StatusHandOverFailed);
   } catch (const FatalError& e) {
-    return failAfterGivingBack(e.what(), kStatusFatal);
+    return failAfterGivingBack(e.what(), StatusFatal);
   } catch (const std::exception& e) {
-    return failAfterGivingBack(std::string("internal error: ") + e.what(), kStatusFatal);
+    return failAfterGivingBack(std::string("internal error: ") + e.what(), StatusFatal);
   } catch (...) {
-    return failAfterGivingBack("internal error", kStatusFatal);
+    return failAfterGivingBack("internal error", StatusFatal);
   }
 }
 
@@ -113,7 +113,7 @@ std::optional<int> readHandover(const std::string& program, const std::string& p
     error = e.what();
   }
   handedIn.giveBack();
-  return fail(program, error, kStatusFatal);
+  return fail(program, error, StatusFatal);
 }
 
 // MENU HANDOVER_FILE: the file's menu line, or LABEL beside this program.
@@ -178,7 +178,7 @@ int answerVersion(const std::string& name) {
 int answerWrongUse(const std::string& name, const std::string& what, const CommandHelp& help) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
   printUsageLine(stderr, name, help);
-  return kStatusWrongUse;
+  return StatusWrongUse;
 }
 
 CommandLine readCommandLine(int argc, char** argv, const CommandHelp& help) {
@@ -214,7 +214,7 @@ std::string asOperand(const std::string& path) {
 int hostLabelProgram(int argc, char** argv, const LabelProgramHelp& programHelp,
                      const ProgramBody& body) {
   std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
-  constexpr std::string_view kShared =
+  constexpr std::string_view Shared =
       R"(The menu program label(1) starts it with its HANDOVER_FILE, which names the
 data drive and directory and the printer; at Exit it starts the menu again.
 Without HANDOVER_FILE it shows a notice that it must be started from the
@@ -229,7 +229,7 @@ terminal.
 
 )";
   const std::string text =
-      std::string(programHelp.summary) + std::string(kShared) + std::string(programHelp.manual);
+      std::string(programHelp.summary) + std::string(Shared) + std::string(programHelp.manual);
   const CommandHelp help{programHelp.name, "[HANDOVER_FILE]", text};
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
@@ -284,7 +284,7 @@ int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
     handoverPath = line.operand ? *line.operand : defaultHandover();
   } catch (const FatalError& e) {
     handedIn.giveBack();
-    return fail(line.name, e.what(), kStatusFatal);
+    return fail(line.name, e.what(), StatusFatal);
   }
   HandoverFile file;
   if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;

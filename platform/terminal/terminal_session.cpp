@@ -30,7 +30,7 @@ using terminal_writer::capability;
 using terminal_writer::writeAll;
 
 // How often the display catches up while keys are looked for during long jobs.
-constexpr std::int64_t kRefreshEveryMs = 30;
+constexpr std::int64_t RefreshEveryMs = 30;
 
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -244,7 +244,7 @@ void TerminalSession::refresh() {
 }
 
 void TerminalSession::refreshNowAndThen() {
-  if (nowMs() - lastRefreshMs_ >= kRefreshEveryMs) refresh();
+  if (nowMs() - lastRefreshMs_ >= RefreshEveryMs) refresh();
 }
 
 int TerminalSession::keyDueInMs() {

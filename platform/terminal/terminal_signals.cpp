@@ -19,9 +19,9 @@ namespace {
 // Signals whose default action ends the program: those a user or the
 // system sends to end it, and those of a fault or of no use to this
 // program (their default action ends it too, leaving a core for a fault).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM};
-constexpr int kJobControlSignals[] = {SIGTSTP, SIGCONT};
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM};
+constexpr int JobControlSignals[] = {SIGTSTP, SIGCONT};
 
 int resizePipe[2] = {-1, -1};
 volatile sig_atomic_t armed = 0;
@@ -140,8 +140,8 @@ void setHandler(int sig, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   // One handler at a time: none of them runs inside another.
-  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kJobControlSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : EndingSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : JobControlSignals) sigaddset(&sa.sa_mask, s);
   if (handler == onResize || handler == onStop || handler == onContinue) sa.sa_flags |= SA_RESTART;
   if (handler == onEndingSignal) sa.sa_flags |= SA_ONSTACK;
   sigaction(sig, &sa, nullptr);
@@ -162,7 +162,7 @@ void install() {
   stack.ss_size = sizeof signalStack;
   sigaltstack(&stack, nullptr);
   setHandler(SIGWINCH, onResize);
-  for (int s : kEndingSignals) setHandler(s, onEndingSignal);
+  for (int s : EndingSignals) setHandler(s, onEndingSignal);
   setHandler(SIGTSTP, onStop);
   setHandler(SIGCONT, onContinue);
   setHandler(SIGPIPE, SIG_IGN);
@@ -202,8 +202,8 @@ void disarm() {
 void uninstall() {
   armed = 0;
   setHandler(SIGWINCH, SIG_DFL);
-  for (int s : kEndingSignals) setHandler(s, SIG_DFL);
-  for (int s : kJobControlSignals) setHandler(s, SIG_DFL);
+  for (int s : EndingSignals) setHandler(s, SIG_DFL);
+  for (int s : JobControlSignals) setHandler(s, SIG_DFL);
   setHandler(SIGPIPE, SIG_DFL);
   setHandler(SIGXFSZ, SIG_DFL);
 }
