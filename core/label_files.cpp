@@ -76,9 +76,7 @@ void soundEmptyName(Session& s) {
 
 void openSaveScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(pens::YellowOnBlack);
-  c.clearScreen();
-  c.command(s.profile.screens.save);
+  openScreen(c, pens::YellowOnBlack, s.profile.screens.save);
   c.setColours(pens::BlackOnWhite);
   c.writeAt(21, 10, SavePrompt);
   c.setColours(pens::YellowOnBlack);
@@ -133,9 +131,7 @@ std::optional<Next> saveFromListing(Session& s) {
 
 void openLoadScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(pens::YellowOnBlack);
-  c.clearScreen();
-  c.command(s.profile.screens.load);
+  openScreen(c, pens::YellowOnBlack, s.profile.screens.load);
   c.writeAt(PathRow, PathCol, pathLine(LoadPathLabel, s), LineEnd::Yes);
 }
 

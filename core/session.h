@@ -26,4 +26,12 @@ struct Session : Platform {
   void pauseMs(int ms) { clock.pause(ms); }
 };
 
+// A screen of its own: the colours set, the screen cleared in them, and the
+// stored screen drawn.
+inline void openScreen(Console& c, Colours pen, const ScreenCommand& screen) {
+  c.setColours(pen);
+  c.clearScreen();
+  c.command(screen);
+}
+
 }  // namespace quillory

@@ -52,9 +52,7 @@ Next chooseItem(int item) {
 
 Next showMenuBar(Session& s) {
   Console& c = s.console;
-  c.setColours(pens::WhiteOnBlack);
-  c.clearScreen();
-  c.command(s.profile.screens.menu);
+  openScreen(c, pens::WhiteOnBlack, s.profile.screens.menu);
   c.setColours(pens::WhiteOnBlack);
   // To the end of the row, however deep the data directory is.
   c.writeAt(
