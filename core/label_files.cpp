@@ -64,7 +64,7 @@ class ListingBand {
 
 // Reads a name; MenuKey stays as it is, End counts as an entry with no text.
 FieldResult readName(Session& s, Field f) {
-  FieldResult r = editPromptField(s, f);
+  FieldResult r = editPromptField(s.console, s.keyboard, f);
   if (r.end != FieldEnd::MenuKey && r.end != FieldEnd::Entered)
     r = FieldResult{FieldEnd::Entered, {}};
   return r;

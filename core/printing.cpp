@@ -132,7 +132,7 @@ Next printStep(Session& s) {
   for (;;) {
     showPrintScreen(s);
     std::string quantity;
-    FieldResult r = editPromptField(s, QuantityField);
+    FieldResult r = editPromptField(s.console, s.keyboard, QuantityField);
     if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
     if (r.end == FieldEnd::Entered) quantity = r.text;
     if (quantity == "0") {

@@ -1,5 +1,6 @@
-// Everything one run of a label program works with: the platform it stands
-// on, the program's profile, the HandoverBlock and the LabelDesign.
+// Everything one run of a label program works with: the parts of the
+// platform it stands on, the program's profile, the HandoverBlock and the
+// LabelDesign.
 #pragma once
 #include <string>
 
@@ -11,11 +12,29 @@
 
 namespace quillory {
 
-// A Session is the platform (console, keyboard, clock, tone, files,
-// printer, menu) with the run's own state beside it.
-struct Session : Platform {
+// A Session is one run of a label program: the parts of the platform it
+// works with (console, keyboard, clock, tone, files, printer, menu), held
+// as they were given, and the run's own state beside them.
+struct Session {
   Session(const Platform& p, const HandoverBlock& b, const ProgramProfile& prof)
-      : Platform(p), block(b), profile(prof), design(designLineCount(prof)) {}
+      : console(p.console),
+        keyboard(p.keyboard),
+        clock(p.clock),
+        tone(p.tone),
+        files(p.files),
+        printer(p.printer),
+        menu(p.menu),
+        block(b),
+        profile(prof),
+        design(designLineCount(prof)) {}
+
+  Console& console;
+  Keyboard& keyboard;
+  Clock& clock;
+  Tone& tone;
+  LabelStore& files;
+  PrinterDevice& printer;
+  MenuLauncher& menu;
 
   const HandoverBlock& block;
   const ProgramProfile& profile;

@@ -166,7 +166,7 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
   for (int i = from; i < static_cast<int>(slots.size()); ++i) {
     const EntrySlot& slot = slots[static_cast<std::size_t>(i)];
     beforeEntry(s, slot, reopen && i == from);
-    FieldResult r = editLineField(s, Field{slot.row, slot.col, slot.width});
+    FieldResult r = editLineField(s.console, s.keyboard, Field{slot.row, slot.col, slot.width});
     switch (r.end) {
       case FieldEnd::Entered:
         keepTyped(s, slot, r.text);
