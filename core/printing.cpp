@@ -23,14 +23,14 @@ constexpr int NoticeMs = 3000;
 
 void showPrintScreen(Session& s) {
   s.console.command(screens::PrintScreen);
-  s.console.setColours(15, 2);
+  s.console.setColours(pens::WhiteOnGreen);
   s.console.writeAt(17, 8, s.block.printerPort(), LineEnd::Yes);
   s.console.writeAt(17, 65, s.block.printerCaption(), LineEnd::Yes);
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
 }
 
 void showCopyNumber(Session& s, long copy) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   std::string text = " ";
   text += std::to_string(copy);
   text += ' ';

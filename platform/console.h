@@ -17,8 +17,8 @@ class Console {
  public:
   Console(ScreenModel& screen, ScreenManager& manager) : screen_(screen), manager_(manager) {}
 
+  // The colours that what is written next gets: a pen of pens:: (screen_model.h).
   void setColours(Colours pen) { screen_.setColours(pen.fg, pen.bg); }
-  void setColours(int fg, int bg) { screen_.setColours(fg, bg); }
   void clearScreen() { screen_.clear(); }
   // Text is written as it stands: label text that happens to begin with "~X:"
   // is shown, never taken for a command.

@@ -168,7 +168,7 @@ TEST(CheckDataPath, CreatesTheEmptyTestFileOfTheProgramsType) {
 
 void expectNotReady(StepSession& t) {
   t.t.console.writeAt(5, 1, "MARK");
-  t.t.console.setColours(14, 0);
+  t.t.console.setColours(pens::YellowOnBlack);
   EXPECT_FALSE(checkDataPath(t.s, ".LB1"));
   EXPECT_EQ(t.text(17, 10, 23), "DISK OR DRIVE NOT READY");
   EXPECT_EQ(t.colours(17, 10), (Colours{14, 0}));

@@ -22,7 +22,7 @@ constexpr FieldEnd E = FieldEnd::Entered;
 // Runs one edit of a 6-wide field at row 5, column 20 that shows "OLD".
 struct EditRun {
   explicit EditRun(const char* keys) {
-    t.console.setColours(15, 0);
+    t.console.setColours(pens::WhiteOnBlack);
     t.console.writeAt(5, 20, "OLD");
     t.keyboard.type(keys);
   }
