@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/screen_library.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/program_host.h"
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
     // Each screen stays until a key is pressed; the terminal comes back as it was.
     ScreenModel screen;
     quillory::HandedInTerminal handedIn;
-    quillory::TerminalSession session(screen, handedIn);
+    quillory::MonotonicClock hostClock;
+    quillory::TerminalSession session(screen, handedIn, hostClock);
     quillory::TerminalTone tone(session);
     quillory::TerminalKeyboard keyboard(session, tone);
     for (const auto& name : names) {

@@ -22,6 +22,7 @@
 #include "platform/key.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/posix/posix_label_store.h"
 #include "platform/posix/posix_printer.h"
 #include "platform/screen_manager.h"
@@ -79,7 +80,8 @@ int runOnTerminal(const std::string& program, HandedInTerminal& handedIn,
     ScreenModel screen;
     ScreenManager manager(screen, shareDir());
     Console console(screen, manager);
-    TerminalSession session(screen, handedIn);
+    MonotonicClock hostClock;
+    TerminalSession session(screen, handedIn, hostClock);
     Terminal terminal(session);
     try {
       int status = body(console, terminal);

@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
-#include "platform/posix/monotonic_clock.h"
 #include "platform/terminal/screen_printout.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_writer.h"
@@ -98,8 +97,8 @@ std::optional<typed_ahead::HandedIn> HandedInTerminal::take() {
   return std::exchange(handed_, std::nullopt);
 }
 
-TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn)
-    : screen_(screen), handedIn_(handedIn.take()) {
+TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn, Clock& hostClock)
+    : screen_(screen), hostClock_(hostClock), handedIn_(handedIn.take()) {
   terminal_signals::install();
   if (handedIn_ && handedIn_->normalModes) {
     // The program before this one left the terminal in the program's modes
@@ -222,7 +221,7 @@ void TerminalSession::restoreLeavingScreen() {
 }
 
 std::int64_t TerminalSession::nowMs() {
-  return monotonicMs();
+  return hostClock_.nowMs();
 }
 
 void TerminalSession::pause(std::int64_t ms) {

@@ -63,8 +63,9 @@ enum class NextProgram { OfTheSuite, Other };
 
 class TerminalSession : public Clock {
  public:
-  // Takes up what `handedIn` holds.
-  TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn);
+  // Takes up what `handedIn` holds; time is `hostClock`'s (the host's
+  // monotonic clock, which every face measures on), pauses its own.
+  TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn, Clock& hostClock);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -114,6 +115,7 @@ class TerminalSession : public Clock {
   void takeWindowSize();
 
   ScreenModel& screen_;
+  Clock& hostClock_;
   LocaleGlyphs glyphs_;
   KeyDecoder decoder_;
   TerminalCapabilities caps_;
