@@ -68,21 +68,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_waits.h"
 #include "platform/handover_file.h"
 #include "platform/printer_device.h"
 
 namespace quillory {
-
-// The waits of the printer face: sleeps until `fd` shows `events` (poll
-// events; fd -1 for none), a key is typed or an unfinished one is due, or
-// the clock reaches `untilMs`; true when `fd` showed them. The terminal
-// session gives this, so that its screen is shown first and the keyboard
-// read meanwhile.
-class DeviceWaits {
- public:
-  virtual ~DeviceWaits() = default;
-  virtual bool waitFor(int fd, short events, std::int64_t untilMs) = 0;
-};
 
 // One kind of printer target, open for one job. Answers are failure numbers.
 class PrinterTarget {
