@@ -26,7 +26,7 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kSizes[] = {0, 100, 10'000, 100'000};
 constexpr int kQuietMs = 200;
 constexpr double kGoal = 1.5;

@@ -96,8 +96,9 @@ struct MergePeer {
 // miller's program for the job: the literal bytes come in through the
 // environment (MERGE_*), so that no byte of them needs quoting.
 inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
-  MergePeer p{"mlr", {}, {"MERGE_JS=" + job.jobStart, "MERGE_LE=" + job.labelEnd,
-                          "MERGE_JE=" + job.jobEnd}};
+  MergePeer p{"mlr",
+              {},
+              {"MERGE_JS=" + job.jobStart, "MERGE_LE=" + job.labelEnd, "MERGE_JE=" + job.jobEnd}};
   std::string put = "begin { printn ENV[\"MERGE_JS\"] } printn ";
   std::string_view label = job.label;
   for (int i = 0;; ++i) {
@@ -110,8 +111,8 @@ inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
     label.remove_prefix(close + 1);
   }
   put += "ENV[\"MERGE_LE\"]; end { printn ENV[\"MERGE_JE\"] }";
-  p.argv = {"/bin/sh", "-c", "mlr --icsv put -q \"$1\" \"$2\" | iconv -f UTF-8 -t CP437", "sh",
-            put, data.string()};
+  p.argv = {"/bin/sh", "-c", "mlr --icsv put -q \"$1\" \"$2\" | iconv -f UTF-8 -t CP437",
+            "sh",      put,  data.string()};
   return p;
 }
 

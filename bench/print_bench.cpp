@@ -31,7 +31,7 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 constexpr long kCopies[] = {1, 100, 9999};
 constexpr int kQuietMs = 150;
 constexpr double kGoal = 1.3;
