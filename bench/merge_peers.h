@@ -15,10 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,13 +95,50 @@ struct MergePeer {
   std::vector<std::string> env;
 };
 
+// The merge every side runs: an address label of STRIPC (ADDR.LB3 in the
+// data directory of drive C under `dir`, the hand-over file `dir`/handover
+// giving the printer's control strings), and how qlry-print merges `data`
+// into it, printing to `to`.
+inline void writeAddressLabel(const fs::path& dir) {
+  fs::create_directories(dir / "C" / "LABELS");
+  std::ofstream(dir / "handover")
+      << "0=C\n1=1\n3=LABELS\n6=LPT1\n8=\\x1B(s3B\n9=\\x0C\n15=:\nmount C=" << (dir / "C").string()
+      << "\n";
+  std::ofstream(dir / "C" / "LABELS" / "ADDR.LB3", std::ios::binary)
+      << "{name}\r\n{street}\r\n{city}\r\n\r\n\r\n\r\n\r\n REF {ref}\r\n2\r\n23\r\n";
+}
+inline std::vector<std::string> qlryPrintArgv(const fs::path& binDir, const fs::path& dir,
+                                              const fs::path& data, const fs::path& to) {
+  return {(binDir / "qlry-print").string(),
+          "-q",
+          "-H",
+          (dir / "handover").string(),
+          "-m",
+          data.string(),
+          "-p",
+          to.string(),
+          "ADDR"};
+}
+// What STRIPC prints for that label with the hand-over's control strings:
+// the page feed (slot 9) at the job's start, after each label and at the
+// job's end; a label of height 2 is its four main lines, the last line after
+// the code of slot 8 and a blank, and one blank line.
+inline MergeJob addressJob() {
+  return {"\x0C", "{name}\r\n{street}\r\n{city}\r\n\r\n\x1B(s3B  REF {ref}\r\n\r\n", "\x0C",
+          "\x0C"};
+}
+
 // miller's program for the job: the literal bytes come in through the
-// environment (MERGE_*), so that no byte of them needs quoting.
+// environment (MERGE_*), so that no byte of them needs quoting. The
+// record's fields are looked up by their names in lower case, as the
+// other merges match names ignoring case.
 inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
   MergePeer p{"mlr",
               {},
               {"MERGE_JS=" + job.jobStart, "MERGE_LE=" + job.labelEnd, "MERGE_JE=" + job.jobEnd}};
-  std::string put = "begin { printn ENV[\"MERGE_JS\"] } printn ";
+  std::string put =
+      "begin { printn ENV[\"MERGE_JS\"] } map f = {}; for (k, v in $*) { f[tolower(k)] = v } "
+      "printn ";
   std::string_view label = job.label;
   for (int i = 0;; ++i) {
     const std::size_t open = label.find('{'), close = label.find('}', open);
@@ -107,7 +146,9 @@ inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
     p.env.push_back("MERGE_L" + std::to_string(i) + "=" + lit);
     put += "ENV[\"MERGE_L" + std::to_string(i) + "\"] . ";
     if (open == std::string_view::npos || close == std::string_view::npos) break;
-    put += "$*[\"" + std::string(label.substr(open + 1, close - open - 1)) + "\"] . ";
+    std::string name(label.substr(open + 1, close - open - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    put += "f[\"" + name + "\"] . ";
     label.remove_prefix(close + 1);
   }
   put += "ENV[\"MERGE_LE\"]; end { printn ENV[\"MERGE_JE\"] }";

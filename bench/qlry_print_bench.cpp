@@ -46,15 +46,6 @@ void writeData(const fs::path& file, long records) {
         << 50000 + i % 1000 << "\",R" << i << "\r\n";
 }
 
-// What STRIPC prints for ADDR.LB3 below with the hand-over's control
-// strings: the page feed (slot 9) at the job's start, after each label and
-// at the job's end; a label of height 2 is its four main lines, the last
-// line after the code of slot 8 and a blank, and one blank line.
-MergeJob addressJob() {
-  return {"\x0C", "{name}\r\n{street}\r\n{city}\r\n\r\n\x1B(s3B  REF {ref}\r\n\r\n", "\x0C",
-          "\x0C"};
-}
-
 // This process's own peak resident size: a child it spawns counts it until
 // the child starts its program, so a child's peak is never read below it.
 long ownPeakKiB() {
@@ -71,14 +62,7 @@ int main() {
   using namespace quillory::bench;
   const fs::path dir =
       fs::temp_directory_path() / ("quillory-qlry-print-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir / "C" / "LABELS");
-  {
-    std::ofstream(dir / "handover")
-        << "0=C\n1=1\n3=LABELS\n6=LPT1\n8=\\x1B(s3B\n9=\\x0C\n15=:\nmount C="
-        << (dir / "C").string() << "\n";
-    std::ofstream(dir / "C" / "LABELS" / "ADDR.LB3", std::ios::binary)
-        << "{name}\r\n{street}\r\n{city}\r\n\r\n\r\n\r\n\r\n REF {ref}\r\n2\r\n23\r\n";
-  }
+  writeAddressLabel(dir);
   std::map<long, fs::path> data;
   for (long n : kSizes) {
     data[n] = dir / ("records" + std::to_string(n) + ".csv");
@@ -87,12 +71,9 @@ int main() {
   const fs::path one = dir / "one.csv";
   writeData(one, 1);
   const fs::path target = dir / "PRINTER.PRN";
-  const std::string q = (fs::path(QUILLORY_BIN_DIR) / "qlry-print").string();
   auto ours = [&](const fs::path& records, const fs::path& to) {
     fs::remove(to);
-    return runToFile({q, "-q", "-H", (dir / "handover").string(), "-m", records.string(), "-p",
-                      to.string(), "ADDR"},
-                     "/dev/null");
+    return runToFile(qlryPrintArgv(QUILLORY_BIN_DIR, dir, records, to), "/dev/null");
   };
   auto theirs = [&](const MergePeer& p, const fs::path& to) {
     fs::remove(to);
