@@ -24,7 +24,7 @@ Paired pairs(const std::vector<double>& ours, const std::vector<double>& theirs)
   return p;
 }
 
-TEST(PairedRuns, RatioIsTakenPairByPairNotAsTheRatioOfMedians) {
+TEST(BenchPairedRuns, RatioIsTakenPairByPairNotAsTheRatioOfMedians) {
   // The medians are 2 and 3 (0.67x); the pairs are 1x, 0.5x and 3x.
   const Paired p = pairs({1, 2, 9}, {1, 4, 3});
   ASSERT_TRUE(p.ratioDefined());
@@ -38,7 +38,7 @@ TEST(PairedRuns, RatioIsTakenPairByPairNotAsTheRatioOfMedians) {
   EXPECT_DOUBLE_EQ(d.max, 6.0);
 }
 
-TEST(PairedRuns, MarginIsTakenWithinEachRoundOnEachSide) {
+TEST(BenchPairedRuns, MarginIsTakenWithinEachRoundOnEachSide) {
   const Paired many = pairs({10, 20, 14}, {5, 9, 7});
   const Paired one = pairs({2, 8, 4}, {1, 3, 2});
   const Paired m = many.marginOver(one);
@@ -53,7 +53,7 @@ TEST(PairedRuns, MarginIsTakenWithinEachRoundOnEachSide) {
   EXPECT_DOUBLE_EQ(m.ratio().max, 2.0);
 }
 
-TEST(PairedRuns, GoalsAreMetOnlyAsStated) {
+TEST(BenchPairedRuns, GoalsAreMetOnlyAsStated) {
   struct Case {
     const char* what;
     Goal goal;
@@ -95,7 +95,7 @@ ScreenGrid shown(std::string_view bytes) {
   return g;
 }
 
-TEST(ScreenGridBlanks, ErasedBlanksKeepThePensColoursAndBoldButNoUnderline) {
+TEST(BenchScreenGridBlanks, ErasedBlanksKeepThePensColoursAndBoldButNoUnderline) {
   // White bold underlined on blue; each way of erasing leaves blanks at row
   // 1 (0-based) from column 3 on.
   const std::string pen = "\x1b[1;4;97;44m";
@@ -123,7 +123,7 @@ TEST(ScreenGridBlanks, ErasedBlanksKeepThePensColoursAndBoldButNoUnderline) {
   }
 }
 
-TEST(ScreenGridBlanks, TextAndTheBlanksErasedAfterItInOnePenAreOneRun) {
+TEST(BenchScreenGridBlanks, TextAndTheBlanksErasedAfterItInOnePenAreOneRun) {
   // What curses_screens writes as one string: cells alike in every field
   // it sets a pen by.
   const ScreenGrid g = shown("\x1b[97;44mNAME\x1b[K");
@@ -136,7 +136,7 @@ TEST(ScreenGridBlanks, TextAndTheBlanksErasedAfterItInOnePenAreOneRun) {
   EXPECT_EQ(text.underline, blank.underline);
 }
 
-class FifoReaderTest : public ::testing::Test {
+class BenchFifoReader : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("quillory-fifo-test-" + std::to_string(getpid()));
@@ -165,7 +165,7 @@ class FifoReaderTest : public ::testing::Test {
   fs::path dir_, fifo_;
 };
 
-TEST_F(FifoReaderTest, TellsWhetherTheBytesCameAsExpected) {
+TEST_F(BenchFifoReader, TellsWhetherTheBytesCameAsExpected) {
   const std::string big(300 * 1024, 'x');  // several 64 KiB reads
   struct Case {
     const char* what;
@@ -199,7 +199,7 @@ constexpr std::string_view kData =
     "R2,M\xC3\xBCnchen,\"Said \"\"Hi\"\"\",\xC3\x89tage 2\r\n"
     "R3,,Empty City,\r\n";
 
-class MergePeerTest : public ::testing::Test {
+class BenchMergePeers : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("quillory-merge-test-" + std::to_string(getpid()));
@@ -212,7 +212,7 @@ class MergePeerTest : public ::testing::Test {
   fs::path dir_, data_;
 };
 
-TEST_F(MergePeerTest, EveryPeerWritesQlryPrintsBytes) {
+TEST_F(BenchMergePeers, EveryPeerWritesQlryPrintsBytes) {
   const fs::path reference = dir_ / "reference.prn";
   ASSERT_EQ(runToFile(qlryPrintArgv(QUILLORY_BIN_DIR, dir_, data_, reference), "/dev/null").status,
             0);
@@ -239,7 +239,7 @@ TEST_F(MergePeerTest, EveryPeerWritesQlryPrintsBytes) {
   for (const std::string& m : missing) std::printf("skipped: %s\n", m.c_str());
 }
 
-TEST_F(MergePeerTest, TheLibcsvPeerStopsAtAFieldItCannotWrite) {
+TEST_F(BenchMergePeers, TheLibcsvPeerStopsAtAFieldItCannotWrite) {
   struct Case {
     const char* what;
     std::string data;
