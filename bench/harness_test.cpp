@@ -189,6 +189,32 @@ TEST_F(BenchFifoReader, TellsWhetherTheBytesCameAsExpected) {
   }
 }
 
+TEST(BenchMeasuredRun, APeakIsTheProgramsNotTheSizeOfWhoStartedIt) {
+  // This process made large and resident: a child spawned from it counts
+  // all of it until it starts its program.
+  std::vector<char> ballast(64 << 20);
+  for (std::size_t i = 0; i < ballast.size(); i += 4096) ballast[i] = 1;
+  const Finished f = runToFile({"true"}, "/dev/null");
+  EXPECT_EQ(f.status, 0);
+  EXPECT_GE(f.ms, 0);
+  EXPECT_GT(f.maxRssKiB, 0);
+  EXPECT_LT(f.maxRssKiB, 16 * 1024);
+  EXPECT_LT(f.floorKiB, 4 * 1024);  // measured_run itself is small
+  EXPECT_NE(ballast[4096], 0);
+}
+
+TEST(BenchMeasuredRun, ReportsTheStatusAndAppendsTheOutput) {
+  const fs::path out =
+      fs::temp_directory_path() / ("quillory-run-test-" + std::to_string(getpid()));
+  std::ofstream(out) << "before\n";
+  EXPECT_EQ(runToFile({"sh", "-c", "echo \"$GREETING\"; exit 3"}, out, {"GREETING=hello"}).status,
+            3);
+  EXPECT_EQ(runToFile({"sh", "-c", "kill -9 $$"}, "/dev/null").status, 128 + 9);
+  EXPECT_LT(runToFile({"no-such-program-here"}, "/dev/null").ms, 0);
+  EXPECT_EQ(readFile(out), "before\nhello\n");
+  fs::remove(out);
+}
+
 // A merge's data with what a CSV file can hold: a byte order mark, a quoted
 // comma, a doubled quote, empty fields, letters of code page 437, and the
 // columns in another order than the label names them, in another case.

@@ -1,7 +1,8 @@
 // The merges that qlry-print's merge is compared with, and how each is run:
-// a whole process started from here with its standard output appended to
-// a file, timed from the spawn to its end as seen by wait4, which also
-// gives its peak resident size. qlry-print is run the same way.
+// a whole process started through measured_run (bench/measured_run.cpp),
+// as a shell starts it, with its standard output appended to a file, timed
+// from the spawn to its end, with its peak resident size. qlry-print is run
+// the same way.
 //
 // Every peer is given the job as four pieces of bytes (job start, the label
 // with {NAME} for the record's fields, label end, job end) and writes the
@@ -11,12 +12,13 @@
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,39 +37,55 @@ struct Finished {
   double ms = -1;
   long maxRssKiB = 0;
   int status = -1;
+  // measured_run's own peak: no peak of a program it ran reads below it.
+  long floorKiB = 0;
 };
 
 // Runs argv (looked up on PATH) with standard output appended to `out`
 // (created when missing), the environment this process has and `env`
-// besides; its time, peak resident size and exit status. A process that
-// could not start has a time below zero.
-inline Finished runToFile(std::vector<std::string> argv, const fs::path& out,
+// besides; its time, peak resident size and exit status, as measured_run
+// of the build's bin directory tells them. A process that could not start
+// has a time below zero.
+inline Finished runToFile(const std::vector<std::string>& argv, const fs::path& out,
                           const std::vector<std::string>& env = {}) {
+  Finished f;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return f;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                   0666);
+  posix_spawn_file_actions_adddup2(&fa, report[1], STDOUT_FILENO);
+  std::vector<std::string> all = {(fs::path(QUILLORY_BIN_DIR) / "measured_run").string(),
+                                  out.string()};
+  all.insert(all.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
+  for (std::string& a : all) args.push_back(a.data());
   args.push_back(nullptr);
   std::vector<std::string> envCopy = env;
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) envp.push_back(*e);
   for (std::string& e : envCopy) envp.push_back(e.data());
   envp.push_back(nullptr);
-  Finished f;
-  const auto t0 = std::chrono::steady_clock::now();
   pid_t pid;
-  const int spawned = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+  const int spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (spawned != 0) return f;
+  close(report[1]);
+  std::string line;
+  char buf[256];
+  for (ssize_t n; spawned == 0 && (n = read(report[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    line.append(buf, static_cast<std::size_t>(n));
+  }
+  close(report[0]);
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return f;
-  f.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  f.maxRssKiB = usage.ru_maxrss;
-  f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return f;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return f;
+  Finished got;
+  if (std::sscanf(line.c_str(), "%lf %ld %d %ld", &got.ms, &got.maxRssKiB, &got.status,
+                  &got.floorKiB) != 4)
+    return f;
+  return got;
 }
 
 // Whether a program of this name is on PATH.
@@ -128,17 +146,51 @@ inline MergeJob addressJob() {
           "\x0C"};
 }
 
+// The names of a CSV file's header (its first line, a byte order mark
+// left out), unquoted.
+inline std::vector<std::string> headerNames(const fs::path& data) {
+  std::ifstream in(data, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> names(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+      names.back() += line[++i];
+    else if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      names.emplace_back();
+    else
+      names.back() += c;
+  }
+  return names;
+}
+
 // miller's program for the job: the literal bytes come in through the
-// environment (MERGE_*), so that no byte of them needs quoting. The
-// record's fields are looked up by their names in lower case, as the
-// other merges match names ignoring case.
+// environment (MERGE_*), so that no byte of them needs quoting. The label
+// names its fields ignoring case, as the other merges match them; they are
+// matched here with the header's names once, so that miller looks each
+// field up by its own name.
 inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
   MergePeer p{"mlr",
               {},
               {"MERGE_JS=" + job.jobStart, "MERGE_LE=" + job.labelEnd, "MERGE_JE=" + job.jobEnd}};
-  std::string put =
-      "begin { printn ENV[\"MERGE_JS\"] } map f = {}; for (k, v in $*) { f[tolower(k)] = v } "
-      "printn ";
+  const std::vector<std::string> header = headerNames(data);
+  auto asInHeader = [&](std::string_view name) {
+    for (const std::string& h : header)
+      if (h.size() == name.size() &&
+          std::equal(h.begin(), h.end(), name.begin(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
+          }))
+        return h;
+    return std::string(name);
+  };
+  std::string put = "begin { printn ENV[\"MERGE_JS\"] } printn ";
   std::string_view label = job.label;
   for (int i = 0;; ++i) {
     const std::size_t open = label.find('{'), close = label.find('}', open);
@@ -146,9 +198,7 @@ inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
     p.env.push_back("MERGE_L" + std::to_string(i) + "=" + lit);
     put += "ENV[\"MERGE_L" + std::to_string(i) + "\"] . ";
     if (open == std::string_view::npos || close == std::string_view::npos) break;
-    std::string name(label.substr(open + 1, close - open - 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    put += "f[\"" + name + "\"] . ";
+    put += "$*[\"" + asInHeader(label.substr(open + 1, close - open - 1)) + "\"] . ";
     label.remove_prefix(close + 1);
   }
   put += "ENV[\"MERGE_LE\"]; end { printn ENV[\"MERGE_JE\"] }";

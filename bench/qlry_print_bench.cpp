@@ -14,6 +14,7 @@
 // peer reads its data once and checks only what writing needs.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,15 +45,6 @@ void writeData(const fs::path& file, long records) {
   for (long i = 1; i <= records; ++i)
     out << "\"Doe, J. " << i << "\"," << i % 1000 << " Main Street,\"K\xC3\xB6ln "
         << 50000 + i % 1000 << "\",R" << i << "\r\n";
-}
-
-// This process's own peak resident size: a child it spawns counts it until
-// the child starts its program, so a child's peak is never read below it.
-long ownPeakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
 }
 
 }  // namespace
@@ -122,6 +114,7 @@ int main() {
   }
   const MergePeer oneRecord = libcsvPeer(addressJob(), one, QUILLORY_BIN_DIR);
   Paired fixed, peakOne, peakLargest, flat;
+  long floorKiB = 0;
   std::map<long, std::map<std::string, Paired>> runs;
   auto ran = [](const Finished& a, const Finished& b) {
     if (a.status == 0 && b.status == 0) return true;
@@ -138,6 +131,7 @@ int main() {
         const Finished c = ours(data[n], target), d = theirs(p, target);
         if (!ran(c, d)) return done(1);
         runs[n][p.name].add(c.ms, d.ms);
+        floorKiB = std::max({floorKiB, c.floorKiB, d.floorKiB});
         if (n == kLargest && &p == &peers[n].front()) {
           peakLargest.add(static_cast<double>(c.maxRssKiB), static_cast<double>(d.maxRssKiB));
           flat.add(static_cast<double>(c.maxRssKiB), static_cast<double>(a.maxRssKiB));
@@ -162,8 +156,8 @@ int main() {
            {"flat (+" + number(grew * 1024.0, Unit::KiBAsMiB) + " MiB)", grew < 1.0});
   for (const std::string& m : missing) std::printf("  skipped: %s\n", m.c_str());
   std::printf(
-      "  peak memory is read from wait4; a child counts this benchmark's own %.2f MiB until it "
-      "starts its program, so no peak reads below that\n",
-      static_cast<double>(ownPeakKiB()) / 1024.0);
+      "  peak memory as wait4 gives it to measured_run, which started each run: no peak reads "
+      "below measured_run's own %.2f MiB\n",
+      static_cast<double>(floorKiB) / 1024.0);
   return done(0);
 }
