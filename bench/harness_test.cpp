@@ -216,14 +216,15 @@ TEST(BenchMeasuredRun, ReportsTheStatusAndAppendsTheOutput) {
 }
 
 // A merge's data with what a CSV file can hold: a byte order mark, a quoted
-// comma, a doubled quote, empty fields, letters of code page 437, and the
-// columns in another order than the label names them, in another case.
+// comma, a doubled quote, an empty field, a field that reads as a number,
+// letters of code page 437, and the columns in another order than the label
+// names them, in another case.
 constexpr std::string_view kData =
     "\xEF\xBB\xBF"
     "Ref,CITY,name,street\r\n"
     "R1,\"K\xC3\xB6ln 50667\",\"Doe, J.\",1 Main Street\r\n"
     "R2,M\xC3\xBCnchen,\"Said \"\"Hi\"\"\",\xC3\x89tage 2\r\n"
-    "R3,,Empty City,\r\n";
+    "R3,,Empty City,0042\r\n";
 
 class BenchMergePeers : public ::testing::Test {
  protected:
@@ -248,7 +249,7 @@ TEST_F(BenchMergePeers, EveryPeerWritesQlryPrintsBytes) {
             "\x0C"
             "Doe, J.\r\n1 Main Street\r\nK\x94ln 50667\r\n\r\n\x1B(s3B  REF R1\r\n\r\n\x0C"
             "Said \"Hi\"\r\n\x90tage 2\r\nM\x81nchen\r\n\r\n\x1B(s3B  REF R2\r\n\r\n\x0C"
-            "Empty City\r\n\r\n\r\n\r\n\x1B(s3B  REF R3\r\n\r\n\x0C"
+            "Empty City\r\n0042\r\n\r\n\r\n\x1B(s3B  REF R3\r\n\r\n\x0C"
             "\x0C");
   std::vector<std::string> missing;
   const std::vector<MergePeer> peers =

@@ -170,15 +170,13 @@ inline std::vector<std::string> headerNames(const fs::path& data) {
   return names;
 }
 
-// miller's program for the job: the literal bytes come in through the
-// environment (MERGE_*), so that no byte of them needs quoting. The label
-// names its fields ignoring case, as the other merges match them; they are
-// matched here with the header's names once, so that miller looks each
-// field up by its own name.
+// miller's program for the job: one format a record, the label with {}
+// for each field, printed as it is read. The literal bytes come in through
+// the environment (MERGE_*), so that no byte of them needs quoting. The
+// label names its fields ignoring case, as the other merges match them;
+// they are matched here with the header's names once, so that miller looks
+// each field up by its own name.
 inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
-  MergePeer p{"mlr",
-              {},
-              {"MERGE_JS=" + job.jobStart, "MERGE_LE=" + job.labelEnd, "MERGE_JE=" + job.jobEnd}};
   const std::vector<std::string> header = headerNames(data);
   auto asInHeader = [&](std::string_view name) {
     for (const std::string& h : header)
@@ -190,21 +188,22 @@ inline MergePeer millerPeer(const MergeJob& job, const fs::path& data) {
         return h;
     return std::string(name);
   };
-  std::string put = "begin { printn ENV[\"MERGE_JS\"] } printn ";
+  std::string format, fields;
   std::string_view label = job.label;
-  for (int i = 0;; ++i) {
+  for (;;) {
     const std::size_t open = label.find('{'), close = label.find('}', open);
-    const std::string lit(label.substr(0, open == std::string_view::npos ? label.size() : open));
-    p.env.push_back("MERGE_L" + std::to_string(i) + "=" + lit);
-    put += "ENV[\"MERGE_L" + std::to_string(i) + "\"] . ";
     if (open == std::string_view::npos || close == std::string_view::npos) break;
-    put += "$*[\"" + asInHeader(label.substr(open + 1, close - open - 1)) + "\"] . ";
+    format += std::string(label.substr(0, open)) + "{}";
+    fields += ", $*[\"" + asInHeader(label.substr(open + 1, close - open - 1)) + "\"]";
     label.remove_prefix(close + 1);
   }
-  put += "ENV[\"MERGE_LE\"]; end { printn ENV[\"MERGE_JE\"] }";
-  p.argv = {"/bin/sh", "-c", "mlr --icsv put -q \"$1\" \"$2\" | iconv -f UTF-8 -t CP437",
-            "sh",      put,  data.string()};
-  return p;
+  format += std::string(label) + job.labelEnd;
+  const std::string put = "begin { printn ENV[\"MERGE_JS\"] } printn format(ENV[\"MERGE_L\"]" +
+                          fields + "); end { printn ENV[\"MERGE_JE\"] }";
+  return {"mlr",
+          {"/bin/sh", "-c", "mlr --icsv put -q \"$1\" \"$2\" | iconv -f UTF-8 -t CP437", "sh", put,
+           data.string()},
+          {"MERGE_JS=" + job.jobStart, "MERGE_L=" + format, "MERGE_JE=" + job.jobEnd}};
 }
 
 inline std::vector<std::string> peerArgs(const MergeJob& job, const fs::path& data) {
