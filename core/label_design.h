@@ -59,4 +59,11 @@ inline const std::string& fieldOf(const LabelDesign& d, DesignField f) {
   return fieldOf(const_cast<LabelDesign&>(d), f);
 }
 
+// Text line `n` (from 1); an empty text for a line past the design's lines.
+inline const std::string& lineOf(const LabelDesign& d, int n) {
+  static const std::string none;
+  auto i = static_cast<std::size_t>(n - 1);
+  return i < d.lines.size() ? d.lines[i] : none;
+}
+
 }  // namespace quillory

@@ -16,6 +16,7 @@
 #include "core/label_file_listing.h"
 #include "core/printing.h"
 #include "platform/failure_numbers.h"
+#include "platform/fitted_text.h"
 
 namespace quillory {
 namespace {
@@ -31,6 +32,12 @@ constexpr std::string_view kSavePathLabel = "DATA PATH: ";
 constexpr std::string_view kLoadPathLabel = "DATA DRIVE\\PATH = ";
 constexpr std::string_view kStandBy = " PLEASE STAND BY";
 constexpr std::string_view kBeingSaved = "FILE BEING SAVED TO DISK FILE ";
+
+// The data path line of the save and the load from column 5: to the end of
+// the row, however deep the data directory is.
+std::string pathLine(std::string_view caption, const Session& s) {
+  return captionKeepingEnd(caption, s.block.dataDirectoryText(), ScreenModel::Cols - 4);
+}
 
 enum Place {
   SaveListing = 5,
@@ -82,7 +89,7 @@ std::optional<Next> saveFromListing(Session& s) {
   const ProgramProfile& p = s.profile;
   for (;;) {
     c.setColours(14, 0);
-    c.writeAt(2, 5, std::string(kSavePathLabel) + s.block.dataDirectoryText(), LineEnd::Yes);
+    c.writeAt(2, 5, pathLine(kSavePathLabel, s), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
@@ -128,7 +135,7 @@ void openLoadScreen(Session& s) {
   c.setColours(14, 0);
   c.clearScreen();
   c.command(s.profile.screens.load);
-  c.writeAt(2, 5, std::string(kLoadPathLabel) + s.block.dataDirectoryText(), LineEnd::Yes);
+  c.writeAt(2, 5, pathLine(kLoadPathLabel, s), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {

@@ -9,12 +9,6 @@ namespace {
 
 constexpr std::string_view CrLf = "\r\n";
 
-const std::string& lineOf(const LabelDesign& d, int n) {
-  static const std::string none;
-  auto i = static_cast<std::size_t>(n - 1);
-  return i < d.lines.size() ? d.lines[i] : none;
-}
-
 void textLine(std::string& out, std::string_view text) {
   out += text;
   out += CrLf;

@@ -26,9 +26,10 @@
 //     face keeps what is queued ahead of the device small (a fraction of a
 //     second of printing, batchSize), so Esc on a slow printer stops close
 //     to the label it is printing.
-// The copy number shown follows what the device has taken, and the screen
-// reaches the terminal before every wait for the device (the face's wait
-// does that), never per label when the device keeps up.
+// The copy number shown follows what the device has taken, also while what
+// is queued ahead of it drains after the job end, and the screen reaches
+// the terminal before every wait for the device (the face's wait does
+// that), never per label when the device keeps up.
 #include "core/printing.h"
 
 #include <algorithm>
@@ -177,6 +178,18 @@ class JobFeed {
     return true;
   }
 
+  // After the job end has been handed over: waits until the device has
+  // taken all of it, the copy number following what it takes (the face's
+  // waits are short while bytes are queued ahead of it). False on a
+  // failure (its notice shown).
+  bool drain() {
+    while (printer_.delivered() < base_) {
+      showDelivered();
+      if (!job_.check(printer_.wait())) return false;
+    }
+    return true;
+  }
+
   // The key for the next label's check: one carried over from a wait, or
   // the next already read in.
   std::optional<Key> nextKey() {
@@ -301,7 +314,7 @@ JobOutcome printCopies(Session& s, long copyCount) {
   if (endPending) feed.append(end);
   feed.append(jobEnd(program, codes));
   JobFeed::Cut none;
-  if (!feed.feed(false, none)) return JobOutcome::Failed;
+  if (!feed.feed(false, none) || !feed.drain()) return JobOutcome::Failed;
   feed.show(lastSent);
   return job.close() ? JobOutcome::Done : JobOutcome::Failed;
 }

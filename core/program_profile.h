@@ -52,8 +52,9 @@ struct PresetStock {
 // before the text lines to one past their field, `chars` + 2 cells.
 struct WidthRow {
   std::string_view code;
-  int chars;         // the width of a text line's entry field
-  int rightEdgeCol;  // the outline's right edge; 0: none
+  int chars;               // the width of a text line's entry field
+  int rightEdgeCol;        // the outline's right edge; 0: none
+  double stockInches = 0;  // how wide the stock is, for a page printer
 };
 
 struct WidthTable {
@@ -140,6 +141,13 @@ struct PrintLayout {
   PrintParts jobEnd = {};
 };
 
+// How many characters an inch a page printer gives the text lines and the
+// last line: the pitch the raw printer prints them at.
+struct PagePitch {
+  double lines = 10;
+  double lastLine = 10;
+};
+
 struct ProgramScreens {
   std::string_view menu;       // "~X:S=10FORMAT/"
   std::string_view label;      // "~X:S=100/"
@@ -171,6 +179,7 @@ struct ProgramProfile {
   PrintLayout print = {};
   ProgramScreens screens;
   bool clearAfterLoad = false;  // the screen is cleared before the label screen
+  PagePitch pagePitch = {};
 };
 
 // Records of text lines 1 to `lines`, then `rest`.

@@ -7,6 +7,7 @@
 #include "core/screen_commands.h"
 #include "core/stock_selection.h"
 #include "core/text_entry.h"
+#include "platform/fitted_text.h"
 
 namespace quillory {
 namespace {
@@ -55,7 +56,10 @@ Next showMenuBar(Session& s) {
   c.clearScreen();
   c.command(s.profile.screens.menu);
   c.setColours(15, 0);
-  c.writeAt(24, 29, " DATA FILES - " + s.block.dataDirectoryText());
+  // To the end of the row, however deep the data directory is.
+  c.writeAt(
+      24, 29,
+      captionKeepingEnd(" DATA FILES - ", s.block.dataDirectoryText(), ScreenModel::Cols - 28));
   c.setColours(15, 0);
   int current = EnterNewLabel;
   highlightItem(c, current);

@@ -6,18 +6,13 @@
 
 #include "core/field_editor.h"
 #include "core/screen_commands.h"
+#include "platform/fitted_text.h"
 
 namespace quillory {
 namespace {
 
 constexpr int kReviewToneHz = 40;
 constexpr int kReviewToneTicks = 20;
-
-const std::string& lineOf(const LabelDesign& d, int n) {
-  static const std::string none;
-  auto i = static_cast<std::size_t>(n - 1);
-  return i < d.lines.size() ? d.lines[i] : none;
-}
 
 std::string markerText() {
   return std::string(1, static_cast<char>(kMarker));
@@ -98,7 +93,11 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 void drawFirstLineMarker(Session& s, int row) {
   s.console.writeAt(row, kMarkerCol, markerText());
   s.console.setColours(15, 1);
-  s.console.writeAt(1, 30, " DATA FILES - " + s.block.dataDriveText() + s.block.dataDirPart());
+  // To the end of the row, clear of the ruler below.
+  s.console.writeAt(
+      1, 30,
+      captionKeepingEnd(" DATA FILES - ", s.block.dataDriveText() + s.block.dataDirPart(),
+                        ScreenModel::Cols - 29));
   s.console.setColours(15, 0);
 }
 

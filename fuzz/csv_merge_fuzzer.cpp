@@ -1,8 +1,10 @@
 // Fuzzes qlry-print's data file merge: the input's first line is a STRIPC
 // label line (placeholders, braces), the rest the CSV data file. Besides not
 // crashing: the records and the outcome do not depend on how the file is
-// split into reads; every merged line fits its field and holds no line
-// break; and records written out again as CSV read back the same.
+// split into reads; records are numbered by the lines they start on, in
+// order; every merged line fits its field, holds no line break and, where
+// the label's own text holds none, no control code that a printer would
+// obey; and records written out again as CSV read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 struct Outcome {
   Records records;
+  std::vector<long> numbers;
   std::vector<std::string> merged;  // the printed lines of each record's label
   std::string error;
 };
@@ -34,6 +37,22 @@ std::size_t breaks(std::string_view s) {
   return n;
 }
 
+// Codes a printer takes as commands (code page 437 shows glyphs for them).
+std::size_t controls(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  return n;
+}
+
+// The lines of `s`, as the reader counts them: LF, CR LF or a CR alone ends
+// one.
+long linesIn(std::string_view s) {
+  long n = 1;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++n;
+  return n;
+}
+
 Outcome merge(const qprint::FoundLabel& label, std::string_view csv, std::size_t chunk) {
   Outcome o;
   std::optional<qprint::LabelMerge> m, byBody;
@@ -41,7 +60,9 @@ Outcome merge(const qprint::FoundLabel& label, std::string_view csv, std::size_t
   try {
     qprint::CsvReader reader("f.csv", [&](const std::vector<std::string>& fields, long number) {
       o.records.push_back(fields);
-      if (number == 1) {
+      FUZZ_CHECK(number >= 1 && (o.numbers.empty() || number > o.numbers.back()));
+      o.numbers.push_back(number);
+      if (!m) {
         m.emplace(label, false, fields, "f.csv");
         byBody.emplace(label, false, fields, "f.csv");
         return;
@@ -66,6 +87,8 @@ Outcome merge(const qprint::FoundLabel& label, std::string_view csv, std::size_t
         const std::string& line = fieldOf(d, f.field);
         FUZZ_CHECK(line.size() <= static_cast<std::size_t>(f.width));
         FUZZ_CHECK(breaks(line) == breaks(fieldOf(label.design, f.field)));
+        const std::size_t own = controls(fieldOf(label.design, f.field));
+        FUZZ_CHECK(own != 0 || controls(line) == 0);
         o.merged.push_back(line);
       }
     });
@@ -104,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome whole = merge(label, csv, csv.size() + 1);
   const Outcome pieces = merge(label, csv, chunk);
   FUZZ_CHECK(whole.records == pieces.records);
+  FUZZ_CHECK(whole.numbers == pieces.numbers);
+  FUZZ_CHECK(whole.numbers.empty() || whole.numbers.back() <= linesIn(csv));
   FUZZ_CHECK(whole.merged == pieces.merged);
   FUZZ_CHECK(whole.error == pieces.error);
 

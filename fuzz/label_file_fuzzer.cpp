@@ -1,15 +1,25 @@
-// Fuzzes the label file reader of one program (FUZZ_PROGRAM: the function
-// giving its profile, each program its own target for its file type) the way a user meets a
-// file: the load step reads the bytes as the program's label file, the label
-// screen shows what was loaded, the review sends it to the print step and one
-// copy is printed. Whatever the bytes, the program ends up waiting for a key;
-// a file that loads puts exactly its records into the LabelDesign, none
-// longer than a record may be, and those records saved and read again come
-// back the same.
+// Fuzzes the label file reader of one program (FUZZ_FILE_TYPE: the type of
+// its label files, each program of the list its own target) the way a user
+// meets a file: the load step reads the bytes as the program's label file,
+// the label screen shows what was loaded, the review sends it to the print
+// step and one copy is printed. Whatever the bytes, the program ends up
+// waiting for a key; a file that loads puts exactly its records into the
+// LabelDesign, none longer than a record may be, and those records saved and
+// read again come back the same.
+//
+// The label files live in memory where the system has a tmpfs: written,
+// flushed, renamed and listed on a disk for every input, they would make
+// the run several times slower.
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,22 +28,52 @@
 #include "core/startup.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/testing/test_platform.h"
-#include "stripa/stripa_program.h"
-#include "stripb/stripb_program.h"
-#include "stripc/stripc_program.h"
+#include "programs/program_registry.h"
 
 namespace {
 
 using namespace quillory;
 
-// One test face for the whole run, with the screen library loaded once.
+// Makes temporary directories go to the tmpfs of shared memory, when there
+// is one to write to, until restore().
+class TemporaryInMemory {
+ public:
+  TemporaryInMemory() {
+    constexpr const char* kShared = "/dev/shm";
+    struct statfs fs {};
+    if (::statfs(kShared, &fs) != 0 || fs.f_type != TMPFS_MAGIC) return;
+    if (::access(kShared, W_OK | X_OK) != 0) return;
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", kShared, 1);
+    set_ = true;
+  }
+  void restore() {
+    if (!set_) return;
+    set_ = false;
+    if (was_)
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  bool set_ = false;
+  std::optional<std::string> was_;
+};
+
+// One test face for the whole run, with the screen library loaded once and
+// the label files in memory.
 struct Face {
+  TemporaryInMemory temporary;
   TestPlatform t{std::filesystem::path(QUILLORY_SOURCE_DIR) / "share" / "quillory"};
   Platform platform = t.platform();
   HandoverBlock block = TestPlatform::defaultBlock();
-  const ProgramProfile& program = FUZZ_PROGRAM();
+  const ProgramProfile& program = *programForFileType(FUZZ_FILE_TYPE);
   DataDirectory where{'C', "LABELS"};
-  Face() { t.console.command("~X:L=QLRY/"); }
+  Face() {
+    temporary.restore();
+    t.console.command("~X:L=QLRY/");
+  }
 };
 
 // Empties the keys and the logs of the test face after each input, so that

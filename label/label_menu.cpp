@@ -1,27 +1,44 @@
 // Drawing LABEL's menu with code page 437 box characters, and its key loop.
 #include "label/label_menu.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "platform/fitted_text.h"
+#include "programs/program_table.h"
 
 namespace quillory {
+
+static_assert(programs::all.size() <= kMenuPrograms, "LABEL's menu has no room for more programs");
+
 namespace {
 
 constexpr int kTop = 5, kBottom = 18, kLeft = 20, kRight = 61;  // the box
 constexpr int kItemCol = 23, kItemWidth = 38;
+constexpr int kFirstItemRow = 9;       // the programs' rows follow it
+constexpr std::size_t kNameWidth = 9;  // a program's name and the blanks after it
 
 struct MenuItem {
   MenuChoice choice;
-  std::string_view text;
+  std::string text;
   int row;
 };
 
-constexpr MenuItem kItems[] = {
-    {MenuChoice::StripA, "1  STRIPA   LABELS 2 1/2\" TO 5\" WIDE", 9},
-    {MenuChoice::StripB, "2  STRIPB   LABELS 2 3/4\" LONG", 10},
-    {MenuChoice::StripC, "3  STRIPC   LABELS 5\" WIDE", 11},
-    {MenuChoice::Quit, "Q  QUIT", 13},
-};
-constexpr int kItemCount = 4;
+// The programs, numbered from 1, and QUIT after a blank row.
+std::vector<MenuItem> itemsOf(ProgramList programs) {
+  std::vector<MenuItem> items;
+  const std::size_t count = std::min(programs.size(), kMenuPrograms);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ProgramEntry& p = *programs[i];
+    std::string name(p.name);
+    name.resize(std::max(kNameWidth, name.size() + 1), ' ');
+    items.push_back({MenuChoice{&p}, std::to_string(i + 1) + "  " + name + std::string(p.menuText),
+                     kFirstItemRow + static_cast<int>(i)});
+  }
+  items.push_back({MenuChoice::Quit, "Q  QUIT", kFirstItemRow + static_cast<int>(count) + 1});
+  return items;
+}
 
 constexpr int kNormalFg = 15, kNormalBg = 1;
 constexpr int kHighlightFg = 0, kHighlightBg = 15;
@@ -31,9 +48,8 @@ constexpr char kH = '\xcd', kV = '\xba', kTopLeft = '\xc9', kTopRight = '\xbb',
                kBottomLeft = '\xc8', kBottomRight = '\xbc', kTeeLeft = '\xc7', kTeeRight = '\xb6',
                kThin = '\xc4';
 
-void drawItem(Console& c, int index, bool highlighted) {
-  const MenuItem& item = kItems[index];
-  std::string text = " " + std::string(item.text);
+void drawItem(Console& c, const MenuItem& item, bool highlighted) {
+  std::string text = " " + item.text;
   text.resize(kItemWidth, ' ');
   if (highlighted) c.setColours(kHighlightFg, kHighlightBg);
   c.writeAt(item.row, kItemCol - 1, text);
@@ -49,7 +65,8 @@ void centre(Console& c, int row, std::string_view text) {
   c.writeAt(row, 1 + (80 - static_cast<int>(text.size())) / 2, text);
 }
 
-void drawMenu(Console& c, const HandoverBlock& block, int current) {
+void drawMenu(Console& c, const HandoverBlock& block, const std::vector<MenuItem>& items,
+              std::size_t current) {
   c.setColours(kNormalFg, kNormalBg);
   c.clearScreen();
   const std::string inner(kRight - kLeft - 1, kH);
@@ -63,32 +80,42 @@ void drawMenu(Console& c, const HandoverBlock& block, int current) {
   centre(c, kTop + 1, "QUILLORY LABEL MENU");
   c.setColours(kNormalFg, kNormalBg);
   drawRule(c, kTop + 2);
-  for (int i = 0; i < kItemCount; ++i) drawItem(c, i, i == current);
+  for (std::size_t i = 0; i < items.size(); ++i) drawItem(c, items[i], i == current);
   drawRule(c, kBottom - 3);
   if (!block.dataDrive().empty()) {
     c.setColours(7, kNormalBg);
-    c.writeAt(kBottom - 2, kItemCol, "DATA FILES - " + block.dataDirectoryText());
+    // Within the items' width, clear of the box.
+    c.writeAt(kBottom - 2, kItemCol,
+              captionKeepingEnd("DATA FILES - ", block.dataDirectoryText(), kItemWidth - 1));
   }
   c.setColours(7, kNormalBg);
-  centre(c, 21, "\x18 \x19 AND ENTER, OR 1 2 3: START A LABEL PROGRAM");
+  std::string numbers;
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) numbers += std::to_string(i + 1) + " ";
+  centre(c, 21,
+         "\x18 \x19 AND ENTER, OR " + numbers.substr(0, numbers.size() - 1) +
+             ": START A LABEL PROGRAM");
   centre(c, 22, "Q OR ESC: QUIT");
   c.setColours(kNormalFg, kNormalBg);
 }
 
 }  // namespace
 
-std::string_view programOf(MenuChoice choice) {
-  switch (choice) {
-    case MenuChoice::StripA:
-      return "stripa";
-    case MenuChoice::StripB:
-      return "stripb";
-    case MenuChoice::StripC:
-      return "stripc";
-    case MenuChoice::Quit:
-      break;
+std::string menuChoicesText(ProgramList programs) {
+  std::string text;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const ProgramEntry& p = *programs[i];
+    std::string about;
+    for (char ch : p.menuText)
+      about += ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    if (i > 0 && about.starts_with("labels ")) about.erase(0, 7);
+    if (i > 0) text += ", ";
+    text += std::to_string(i + 1) + " " + std::string(p.name) + " (" + about + ")";
   }
-  return "";
+  return text;
+}
+
+std::string_view programOf(MenuChoice choice) {
+  return choice.program ? choice.program->folder : std::string_view{};
 }
 
 std::vector<std::string> programCommandLine(MenuChoice choice,
@@ -98,30 +125,34 @@ std::vector<std::string> programCommandLine(MenuChoice choice,
   return {(executableDir / programOf(choice)).string(), handoverPath};
 }
 
-MenuChoice runLabelMenu(Console& c, Keyboard& keyboard, const HandoverBlock& block) {
-  int current = 0;
-  drawMenu(c, block, current);
+MenuChoice runLabelMenu(Console& c, Keyboard& keyboard, const HandoverBlock& block,
+                        ProgramList programs) {
+  const std::vector<MenuItem> items = itemsOf(programs);
+  const std::size_t count = items.size();
+  const std::size_t programCount = count - 1;  // QUIT is the last item
+  std::size_t current = 0;
+  drawMenu(c, block, items, current);
   for (;;) {
     Key k = keyboard.waitKey();
-    int next = current;
+    std::size_t next = current;
     if (k.isScan(scancodes::Up) || k.isScan(scancodes::Left)) {
-      next = (current + kItemCount - 1) % kItemCount;
+      next = (current + count - 1) % count;
     } else if (k.isScan(scancodes::Down) || k.isScan(scancodes::Right) || k.is(keys::Tab)) {
-      next = (current + 1) % kItemCount;
+      next = (current + 1) % count;
     } else if (k.isScan(scancodes::Home)) {
       next = 0;
     } else if (k.isScan(scancodes::End)) {
-      next = kItemCount - 1;
+      next = count - 1;
     } else if (k.is(keys::Enter)) {
-      return kItems[current].choice;
-    } else if (k.is('1') || k.is('2') || k.is('3')) {
-      return kItems[k.code - '1'].choice;
+      return items[current].choice;
+    } else if (!k.extended && k.code >= '1' && k.code < '1' + programCount) {
+      return items[k.code - '1'].choice;
     } else if (k.is('q') || k.is('Q') || k.is(keys::Esc)) {
       return MenuChoice::Quit;
     }
     if (next != current) {
-      drawItem(c, current, false);
-      drawItem(c, next, true);
+      drawItem(c, items[current], false);
+      drawItem(c, items[next], true);
       current = next;
     }
   }

@@ -60,6 +60,12 @@ std::optional<std::string> deviceTargetOf(const PrinterDevices& devices, std::st
   return std::nullopt;
 }
 
+PrinterKind HandoverFile::printerKind(std::string_view name) const {
+  for (auto& [device, kind] : printerKinds)
+    if (sameDeviceName(device, name)) return kind;
+  return PrinterKind::Raw;
+}
+
 std::optional<std::string> HandoverFile::deviceTarget(std::string_view name) const {
   return deviceTargetOf(devices, name);
 }
@@ -91,7 +97,7 @@ HandoverFile parseHandoverFile(std::string_view text, const std::string& fileNam
     };
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos)
-      fail("not an entry (N=VALUE, mount X=DIR, device NAME=TARGET or menu=PATH)");
+      fail("not an entry (N=VALUE, mount X=DIR, device NAME=TARGET, pages NAME=pdf or menu=PATH)");
     std::string_view key = line.substr(0, eq);
     std::string_view rest = line.substr(eq + 1);
     if (!key.empty() && key.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -109,6 +115,12 @@ HandoverFile parseHandoverFile(std::string_view text, const std::string& fileNam
       std::string_view name = key.substr(7);
       if (name.empty()) fail("device needs a name");
       file.devices.emplace_back(std::string(name), value(rest));
+    } else if (key.substr(0, 6) == "pages ") {
+      std::string_view name = key.substr(6);
+      if (name.empty()) fail("pages needs a printer device name");
+      if (rest != "pdf" && rest != "raw") fail("pages takes pdf or raw");
+      file.printerKinds.emplace_back(std::string(name),
+                                     rest == "pdf" ? PrinterKind::Pages : PrinterKind::Raw);
     } else if (key == "menu") {
       if (rest.empty()) fail("menu needs a program");
       file.menu = std::string(rest);

@@ -5,6 +5,7 @@
 //   N=VALUE              slot N (0 to 15)
 //   mount X=DIR          drive X is the host directory DIR (absolute)
 //   device NAME=TARGET   printer device NAME writes to TARGET
+//   pages NAME=pdf|raw   printer device NAME takes pages (a PDF a job), or raw text
 //   menu=PATH            the program started at Exit
 //
 // VALUE, DIR and TARGET are raw bytes, except "\\" for a backslash and
@@ -30,14 +31,22 @@ using PrinterDevices = std::vector<std::pair<std::string, std::string>>;
 // first device line whose name matches ignoring letter case and a trailing ":".
 std::optional<std::string> deviceTargetOf(const PrinterDevices& devices, std::string_view name);
 
+// What a printer takes: raw bytes with control strings, or pages.
+enum class PrinterKind { Raw, Pages };
+
 struct HandoverFile {
   HandoverBlock block;
   std::map<char, std::string> mounts;  // upper-case drive letter -> host directory
   PrinterDevices devices;
+  // The `pages` lines: device name -> what it takes, in file order.
+  std::vector<std::pair<std::string, PrinterKind>> printerKinds;
   std::optional<std::string> menu;
 
   // The target of a printer device, matched ignoring letter case and a trailing ":".
   std::optional<std::string> deviceTarget(std::string_view name) const;
+  // What the printer device `name` takes (matched as deviceTarget matches):
+  // raw unless a `pages` line says pages.
+  PrinterKind printerKind(std::string_view name) const;
   // The host directory of a drive letter (either case).
   std::optional<std::string> mountOf(char drive) const;
 };

@@ -7,35 +7,26 @@ namespace quillory {
 
 namespace {
 
-// The place in the grid (or in the dirty rows) of a row or column counted from 1.
+// The place in the grid of a row or column counted from 1.
 std::size_t at(int fromOne) {
   return static_cast<std::size_t>(fromOne - 1);
 }
 
 }  // namespace
 
-ScreenModel::ScreenModel() {
-  dirty_.set();
-}
-
-void ScreenModel::touch(int row) {
-  dirty_.set(at(row));
-  ++version_;
-}
-
 void ScreenModel::setCell(int row, int col, Cell c) {
   if (row < 1 || row > Rows || col < 1 || col > Cols) return;
   Cell& slot = grid_[at(row)][at(col)];
   if (slot == c) return;
   slot = c;
-  touch(row);
+  ++version_;
 }
 
 void ScreenModel::setGrid(const Grid& g) {
   for (std::size_t r = 0; r < grid_.size(); ++r) {
     if (grid_[r] != g[r]) {
       grid_[r] = g[r];
-      touch(static_cast<int>(r) + 1);
+      ++version_;
     }
   }
 }
@@ -106,14 +97,12 @@ void ScreenModel::advanceRow() {
 void ScreenModel::scrollBandUp() {
   for (int r = bandTop_; r < bandBottom_; ++r) grid_[at(r)] = grid_[at(r + 1)];
   grid_[at(bandBottom_)].fill(Cell{' ', colours_});
-  for (int r = bandTop_; r <= bandBottom_; ++r) touch(r);
+  ++version_;
 }
 
 void ScreenModel::clear() {
-  for (int r = bandTop_; r <= bandBottom_; ++r) {
-    grid_[at(r)].fill(Cell{' ', colours_});
-    touch(r);
-  }
+  for (int r = bandTop_; r <= bandBottom_; ++r) grid_[at(r)].fill(Cell{' ', colours_});
+  ++version_;
   cursorRow_ = bandTop_;
   cursorCol_ = 1;
   justWrapped_ = false;
@@ -124,12 +113,6 @@ void ScreenModel::setScrollBand(int top, int bottom) {
   bottom = std::clamp(bottom, top, Rows);
   bandTop_ = top;
   bandBottom_ = bottom;
-}
-
-std::bitset<ScreenModel::Rows> ScreenModel::takeDirtyRows() {
-  auto d = dirty_;
-  dirty_.reset();
-  return d;
 }
 
 }  // namespace quillory

@@ -4,7 +4,6 @@
 // one truth of what the screen shows; a terminal face only displays it.
 #pragma once
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +27,6 @@ class ScreenModel {
   static constexpr int Rows = 25;
   static constexpr int Cols = 80;
   using Grid = std::array<std::array<Cell, Cols>, Rows>;
-
-  ScreenModel();
 
   // Rows and columns count from 1 at the top left.
   const Cell& cell(int row, int col) const {
@@ -70,15 +67,12 @@ class ScreenModel {
   int bandTop() const { return bandTop_; }
   int bandBottom() const { return bandBottom_; }
 
-  // For a display: which rows changed since the last call, and a counter
-  // that moves on every change of cells or cursor.
-  std::bitset<Rows> takeDirtyRows();
+  // For a display: a counter that moves on every change of cells or cursor.
   std::uint64_t version() const { return version_; }
 
  private:
   void advanceRow();
   void scrollBandUp();
-  void touch(int row);
 
   Grid grid_{};
   Colours colours_{};
@@ -88,7 +82,6 @@ class ScreenModel {
   bool justWrapped_ = false;
   int bandTop_ = 1;
   int bandBottom_ = Rows;
-  std::bitset<Rows> dirty_;
   std::uint64_t version_ = 0;
 };
 

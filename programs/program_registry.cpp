@@ -1,13 +1,11 @@
-// The three profiles in one list.
+// The profiles of the programs of the list, in its order.
 #include "programs/program_registry.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "stripa/stripa_program.h"
-#include "stripb/stripb_program.h"
-#include "stripc/stripc_program.h"
+#include "programs/program_profiles.h"
 
 namespace quillory {
 namespace {
@@ -29,8 +27,12 @@ const ProgramProfile* find(std::string_view wanted, Key key) {
 }  // namespace
 
 std::span<const ProgramProfile* const> labelPrograms() {
-  static const std::array<const ProgramProfile*, 3> all{&stripaProfile(), &stripbProfile(),
-                                                        &stripcProfile()};
+  static const auto all = [] {
+    std::array<const ProgramProfile*, programs::profiles.size()> list{};
+    std::ranges::transform(programs::profiles, list.begin(),
+                           [](const ProgramProfile& (*profile)()) { return &profile(); });
+    return list;
+  }();
   return all;
 }
 

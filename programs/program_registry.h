@@ -10,7 +10,7 @@
 
 namespace quillory {
 
-// STRIPA, STRIPB and STRIPC, in that order.
+// The programs of the list (programs.list), in its order.
 std::span<const ProgramProfile* const> labelPrograms();
 // The program whose label files have this type (".LB1", in any case);
 // nullptr for none.

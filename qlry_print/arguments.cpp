@@ -4,6 +4,10 @@
 #include "qlry_print/arguments.h"
 
 #include <string_view>
+#include <vector>
+
+#include "platform/help_text.h"
+#include "programs/program_list.h"
 
 namespace quillory::qprint {
 namespace {
@@ -19,6 +23,16 @@ std::optional<long> copiesOf(std::string_view text) {
   return n;
 }
 
+// How the LABEL operand chooses its program: "(LB1 STRIPA, LB2 STRIPB)".
+std::string programsByFileType() {
+  std::string text;
+  for (const ProgramEntry* p : programList()) {
+    text += text.empty() ? "(" : ", ";
+    text += std::string(p->fileType.substr(1)) + " " + std::string(p->name);
+  }
+  return text + ")";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -27,15 +41,18 @@ std::string usageText() {
 }
 
 std::string helpText() {
-  return usageText() +
-         "\n"
-         "Prints a stored label without a terminal, with the bytes its label program\n"
-         "(STRIPA, STRIPB or STRIPC) would send for the same label and copies.\n"
-         "\n"
-         "  LABEL          a label file name in the data directory of the hand-over\n"
-         "                 file (ACME, acme.lb1), matched ignoring case, or a path\n"
-         "                 with a \"/\" to a .LB1, .LB2 or .LB3 file; the file type\n"
-         "                 chooses the program (LB1 STRIPA, LB2 STRIPB, LB3 STRIPC)\n"
+  return usageText() + "\n" +
+         fillParagraph(
+             "Prints a stored label without a terminal, with the bytes its label "
+             "program (" +
+             programNamesText() + ") would send for the same label and copies.") +
+         "\n" +
+         fillParagraph(
+             "a label file name in the data directory of the hand-over file (ACME, "
+             "acme.lb1), matched ignoring case, or a path with a \"/\" to a " +
+                 fileTypesText() + " file; the file type chooses the program " +
+                 programsByFileType(),
+             kHelpWidth, "  LABEL          ", std::string(17, ' ')) +
          "  -H HANDOVER    the hand-over file (default: the menu program's default,\n"
          "                 $XDG_DATA_HOME/quillory/handover)\n"
          "  -n COPIES      copies to print, 1 to 9999 (default 1); with -m, copies of\n"

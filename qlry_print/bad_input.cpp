@@ -1,9 +1,45 @@
 // Failure numbers in words.
 #include "qlry_print/bad_input.h"
 
+#include <cstdio>
+
 #include "platform/failure_numbers.h"
+#include "qlry_print/utf8.h"
 
 namespace quillory::qprint {
+
+namespace {
+
+// Characters a terminal does not show as themselves: controls, and the
+// marks that are invisible or change the order of the text around them.
+bool shownAsItself(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  if (c == 0x061C || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB)) return false;
+  return !((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F));
+}
+
+}  // namespace
+
+std::string shownSafely(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Char u = decodeUtf8(text);
+    const std::size_t n = u.length ? u.length : 1;
+    if (u.length && shownAsItself(u.c)) {
+      out += text.substr(0, n);
+    } else {
+      for (char c : text.substr(0, n)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+        out += hex;
+      }
+    }
+    text.remove_prefix(n);
+  }
+  return out;
+}
 
 std::string failureText(int n) {
   namespace f = failures;

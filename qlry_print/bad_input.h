@@ -4,6 +4,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quillory::qprint {
 
@@ -15,5 +16,11 @@ class BadInput : public std::runtime_error {
 // "out of paper (27)", "file not found (53)", "failure 1013": a failure
 // number in words, for a line on standard error.
 std::string failureText(int failureNumber);
+
+// `text` as it may go to a terminal: printable UTF-8 as it is; every byte
+// of anything else (control characters, which could start an escape
+// sequence, invisible marks that reorder or hide text, bytes that are not
+// UTF-8) as \xHH. Names and values from the inputs reach messages so.
+std::string shownSafely(std::string_view text);
 
 }  // namespace quillory::qprint

@@ -8,6 +8,7 @@
 #include "platform/dos_file_name.h"
 #include "platform/failure_numbers.h"
 #include "platform/posix/posix_label_store.h"
+#include "programs/program_list.h"
 #include "qlry_print/bad_input.h"
 
 namespace quillory::qprint {
@@ -41,7 +42,7 @@ FoundLabel fromPath(const std::string& path) {
   const PrintProgram* p = dot != std::string::npos && dot > slash
                               ? PrintProgram::forFileType(path.substr(dot))
                               : nullptr;
-  if (!p) throw BadInput(path + ": not a label file (.LB1, .LB2 or .LB3)");
+  if (!p) throw BadInput(path + ": not a label file (" + fileTypesText() + ")");
   std::vector<std::string> records;
   if (int n = readRecordFile(path, p->records().size(), records))
     throw BadInput(path + ": " + failureText(n));
@@ -59,7 +60,7 @@ FoundLabel fromDataDirectory(const std::string& typed, const HandoverFile& h) {
   std::vector<const PrintProgram*> candidates = PrintProgram::all();
   if (std::size_t dot = label.find('.'); dot != std::string::npos) {
     const PrintProgram* p = PrintProgram::forFileType(label.substr(dot));
-    if (!p) throw BadInput(shown(dirText + label) + ": not a label file (.LB1, .LB2 or .LB3)");
+    if (!p) throw BadInput(shown(dirText + label) + ": not a label file (" + fileTypesText() + ")");
     base = label.substr(0, dot);
     candidates = {p};
   }

@@ -8,33 +8,31 @@
 #include "platform/cp437.h"
 #include "platform/dos_file_name.h"
 #include "qlry_print/bad_input.h"
+#include "qlry_print/utf8.h"
 
 namespace quillory::qprint {
 namespace {
 
-// The length of the UTF-8 sequence that `lead` starts; 0 when it starts none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 0;
+// A code that a printer takes as a command: code page 437 shows glyphs for
+// 1 to 31 and 127 (the printer's CR, LF, ESC, FF, BEL, DEL ...).
+bool isControlCode(int code) {
+  return code < 0x20 || code == 0x7F;
 }
 
-char32_t codePointOf(std::string_view seq) {
-  const auto b = [&](std::size_t i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(seq[i]));
-  };
-  switch (seq.size()) {
-    case 1:
-      return b(0);
-    case 2:
-      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3:
-      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    default:
-      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+// The bytes at the start of `s` that are not UTF-8, in words: the lead and
+// the continuation bytes that follow it, as \xHH.
+std::string notUtf8(std::string_view s) {
+  std::size_t n = 1;
+  const std::size_t want =
+      std::max<std::size_t>(utf8SequenceLength(static_cast<unsigned char>(s[0])), 1);
+  while (n < want && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  std::string hex;
+  for (char c : s.substr(0, n)) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(c));
+    hex += code;
   }
+  return std::string(n == 1 ? "a byte that is" : "bytes that are") + " not UTF-8 (" + hex + ")";
 }
 
 // A header name as label lines write it: code page 437, capitals for A to Z.
@@ -50,27 +48,23 @@ std::string listOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string firstCharacterNotInCp437(std::string_view text) {
+std::string whyNotPrintable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
-    std::string_view seq = text.substr(i, n ? n : 1);
-    if (n == 0 || seq.size() < n || !cp437::fromUtf8(seq)) {
-      // fromUtf8 also refuses malformed sequences: tell the two apart.
-      bool wellFormed =
-          n != 0 && seq.size() == n && std::all_of(seq.begin() + 1, seq.end(), [](char c) {
-            return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-          });
-      if (!wellFormed) return "a byte that is not UTF-8";
-      char code[16];
-      const char32_t cp = codePointOf(seq);
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-      // Control characters (a tab, an escape that would reach the printer)
-      // are named, never written into the message.
-      if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
-        return std::string(code) + " (a control character)";
-      return std::string(code) + " \"" + std::string(seq) + "\"";
-    }
-    i += n;
+    const Utf8Char d = decodeUtf8(text.substr(i));
+    if (d.length == 0) return notUtf8(text.substr(i));
+    const std::string_view seq = text.substr(i, d.length);
+    i += d.length;
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(d.c));
+    const auto code = cp437::fromUnicode(d.c);
+    // Control characters (a tab, an escape that would reach the printer)
+    // are named, never written into the message.
+    if (!code && (d.c < 0x20 || (d.c >= 0x7F && d.c < 0xA0)))
+      return std::string(name) + " (a control character) is not in code page 437";
+    if (!code) return std::string(name) + " \"" + std::string(seq) + "\" is not in code page 437";
+    if (isControlCode(*code))
+      return std::string(name) + " \"" + std::string(seq) + "\" is control code " +
+             std::to_string(*code) + " in code page 437 (a printer would obey it, not print it)";
   }
   return {};
 }
@@ -187,20 +181,12 @@ bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string
       continue;
     }
     if (b == '\r' || b == '\n') return false;
-    const std::size_t n = sequenceLength(b);
-    if (n == 0 || i + n > utf8.size()) return false;
-    // The lead's bits: all of a single byte, else those below its length mark.
-    char32_t c = b;
-    if (n > 1) c &= char32_t{0x7F} >> n;
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) return false;
-      c = (c << 6) | (char32_t{cont} & char32_t{0x3F});
-    }
-    const int code = codeOf(c);
-    if (code < 0) return false;
+    const Utf8Char d = decodeUtf8(utf8.substr(i));
+    if (d.length == 0) return false;
+    const int code = codeOf(d.c);
+    if (code < 0 || isControlCode(code)) return false;
     *out++ = static_cast<char>(code);
-    i += n;
+    i += d.length;
   }
   buffer.resize(static_cast<std::size_t>(out - buffer.data()));
   cp = buffer;
@@ -222,7 +208,7 @@ void LabelMerge::convertRecord(const std::vector<std::string>& record, long numb
     const std::string field = where() + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
     if (value.find_first_of("\r\n") != std::string::npos)
       throw BadInput(field + "a line break inside the field (a label line is one line)");
-    throw BadInput(field + firstCharacterNotInCp437(value) + " is not in code page 437");
+    throw BadInput(field + whyNotPrintable(value));
   }
 }
 

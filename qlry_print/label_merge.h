@@ -27,8 +27,8 @@ class LabelMerge {
   // The label for one record (`number` counts the header as 1). Throws
   // BadInput naming the record and field, or the record and line, for a
   // record with another number of fields than the header, a character that
-  // code page 437 lacks, a line break in a field, or a line longer than
-  // its field.
+  // code page 437 lacks or holds only as a control code, bytes that are not
+  // UTF-8, a line break in a field, or a line longer than its field.
   const LabelDesign& designFor(const std::vector<std::string>& record, long number);
 
   // The checks of designFor() alone.
@@ -61,8 +61,8 @@ class LabelMerge {
   // The body as pieces of text and fields; empty when it cannot be made
   // so (a line that the body does not hold exactly once).
   void compileBody(const PrinterCodes& codes);
-  // `utf8` as code page 437; false for a line break, a byte that is not
-  // UTF-8 or a character the code page lacks.
+  // `utf8` as code page 437; false for a line break, bytes that are not
+  // UTF-8, a character the code page lacks or one of its control codes.
   // `cp` is `utf8` itself when it is printable ASCII, else what `buffer`
   // holds; valid while the record and the buffer are.
   bool convert(std::string_view utf8, std::string& buffer, std::string_view& cp);
@@ -94,8 +94,11 @@ class LabelMerge {
   }
 };
 
-// The first thing in `text` (UTF-8) that code page 437 cannot hold, in words
-// ("U+20AC \"€\"", "a byte that is not UTF-8"); empty when there is none.
-std::string firstCharacterNotInCp437(std::string_view text);
+// Why `text` (UTF-8, no line break) cannot be printed, in words, from the
+// first thing in it that a label line cannot hold: a character code page 437
+// lacks ("U+20AC \"€\" is not in code page 437"), one it holds only among
+// its control codes (♪ is 13, a CR to the printer), bytes that are not
+// UTF-8; empty when it can be.
+std::string whyNotPrintable(std::string_view text);
 
 }  // namespace quillory::qprint

@@ -14,6 +14,7 @@
 #include "platform/handover_file.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
+#include "qlry_print/input_file.h"
 #include "qlry_print/label_lookup.h"
 #include "qlry_print/label_merge.h"
 #include "qlry_print/preview.h"
@@ -27,10 +28,6 @@ constexpr std::string_view ProgramName = "qlry-print";
 // Thrown when the printer reports a failure number.
 struct PrinterFailed {
   int number;
-};
-// Thrown when a signal stops the job at a label boundary.
-struct Stopped {
-  int signal;
 };
 // Thrown when the preview cannot be written to standard output.
 struct PreviewFailed {};
@@ -90,6 +87,11 @@ class Job {
           total, [&c](const std::string& t) { c.err << t << std::flush; }, c.now);
   }
 
+  // The labels built, and those whose lines have all been handed to the
+  // printer.
+  long labelsBuilt() const { return built_; }
+  long labelsSent() const { return sent_; }
+
   void start() { buf_ += program_.jobStart(codes_); }
   // `copies` labels of one design.
   void labels(const LabelDesign& d, long copies) { labels(program_.labelBody(d, codes_), copies); }
@@ -101,6 +103,7 @@ class Job {
         buf_ += end_;
       }
       buf_ += body;
+      ++built_;
       bodyEnds_.push_back(base_ + buf_.size());
       endPending_ = true;
       stopIfSignalled();
@@ -125,12 +128,16 @@ class Job {
     endPending_ = false;
     feed(false);
   }
+  // The progress line ends, so that a message can follow.
+  void endProgress() {
+    if (progress_) progress_->finish();
+  }
   // Whatever is built ends after a label's body: it goes, then the job stops.
   void stopIfSignalled() {
     if (!signalled()) return;
     feed(false);
     if (progress_) progress_->finish();
-    throw Stopped{*context_.stopSignal};
+    throw StopSignalled{*context_.stopSignal};
   }
 
  private:
@@ -154,7 +161,15 @@ class Job {
       done += n;
       handed(done);
       if (done == buf_.size() || n != 0) continue;
-      if (int r = printer->wait()) throw PrinterFailed{r};
+      if (int r = printer->wait()) {
+        // A printer that takes nothing more once a stop signal has come
+        // (a command that reads nothing) ends the job as the signal does.
+        if (r == failures::DeviceTimeout && signalled()) {
+          if (progress_) progress_->finish();
+          throw StopSignalled{*context_.stopSignal};
+        }
+        throw PrinterFailed{r};
+      }
       if (!cuttable || !signalled()) continue;
       cuttable = false;
       // The last label is the one whose body has just gone, its label end
@@ -173,6 +188,7 @@ class Job {
     while (!bodyEnds_.empty() && bodyEnds_.front() <= base_ + upTo) {
       lastBodyEnd_ = bodyEnds_.front();
       bodyEnds_.pop_front();
+      ++sent_;
       if (progress_) progress_->labelDone();
     }
   }
@@ -188,26 +204,56 @@ class Job {
   std::deque<std::uint64_t> bodyEnds_;      // job offsets just after bodies not yet handed over
   std::uint64_t lastBodyEnd_ = UINT64_MAX;  // of the last body handed over
   bool endPending_ = false;                 // the last body built waits for its label end
+  long built_ = 0;
+  long sent_ = 0;
   std::optional<Progress> progress_;
 };
 
-// The data file's records: the header read, then `each` given each
-// record's fields and number with the merge, which checks them.
+// The data file's records in one of its two passes (the check, or the print
+// pass that reads the same bytes again): the header read, then `each` given
+// each record's fields and number with the merge, which checks them.
 using EachRecord = std::function<void(LabelMerge&, const std::vector<std::string>&, long)>;
-long forEachMergedRecord(DataFile& data, const FoundLabel& label, bool testLabel,
+enum class Pass { Check, Print };
+long forEachMergedRecord(DataFile& data, Pass pass, const FoundLabel& label, bool testLabel,
                          const EachRecord& each) {
   std::optional<LabelMerge> merge;
   CsvReader reader(data.path(), [&](const std::vector<std::string>& fields, long number) {
-    if (number == 1) {
+    if (!merge) {
       merge.emplace(label, testLabel, fields, data.path());
       return;
     }
     each(*merge, fields, number);
   });
-  data.readInto(reader);
+  if (pass == Pass::Check)
+    data.check(reader);
+  else
+    data.reread(reader);
   if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
   if (reader.records() == 1) throw BadInput(data.path() + ": no record after the header");
   return reader.records() - 1;
+}
+
+// The hand-over file, read so that a stop signal ends a wait for it (a FIFO).
+HandoverFile readHandover(const std::string& path, StopFlag stop) {
+  std::string text;
+  try {
+    InputFile file(path, stop);
+    char buf[16384];
+    while (std::size_t n = file.read(buf, sizeof buf)) {
+      if (text.size() + n > MaxHandoverFileSize)
+        throw HandoverError(path, 0,
+                            "cannot read the hand-over file: larger than any hand-over file");
+      text.append(buf, n);
+    }
+  } catch (const InputFailed& e) {
+    throw HandoverError(path, 0, "cannot read the hand-over file: " + e.reason());
+  }
+  return parseHandoverFile(text, path);
+}
+
+// One line of qlry-print on standard error.
+void say(RunContext& c, std::string_view text) {
+  c.err << ProgramName << ": " << shownSafely(text) << "\n";
 }
 
 std::string printerName(const Options& o, const HandoverBlock& b) {
@@ -225,31 +271,39 @@ int runPrint(const Options& o, RunContext& c) {
   std::optional<DataFile> data;
   long records = 1;
   std::optional<LabelDesign> firstMerged;  // the test label's record
+  auto signalled = [&c] { return c.stopSignal && *c.stopSignal; };
   try {
     const std::string handoverPath = o.handover ? *o.handover : c.defaultHandover();
-    handover = readHandoverFile(handoverPath);
+    handover = readHandover(handoverPath, c.stopSignal);
     label = findLabel(o.label, handover);
     if (o.dataFile) {
-      data.emplace(*o.dataFile);
+      data.emplace(*o.dataFile, c.stopSignal);
       records = forEachMergedRecord(
-          *data, *label, o.testLabel,
+          *data, Pass::Check, *label, o.testLabel,
           [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
             if (!firstMerged)
               firstMerged = merge.designFor(fields, number);
             else
               merge.check(fields, number);
             // A long data file is checked at a signal's word too.
-            if (c.stopSignal && *c.stopSignal) throw Stopped{*c.stopSignal};
+            if (signalled()) throw StopSignalled{*c.stopSignal};
           });
     }
-  } catch (const Stopped& s) {
+  } catch (const StopSignalled& s) {
     return 128 + s.signal;
   } catch (const std::exception& e) {
+    // A call cut short by the signal is the signal's.
+    if (signalled()) return 128 + *c.stopSignal;
     // BadInput, HandoverError, or a default hand-over file that could not be made.
-    c.err << ProgramName << ": " << e.what() << "\n";
+    say(c, e.what());
     return BadInputStatus;
   }
-  if (c.stopSignal && *c.stopSignal) return 128 + *c.stopSignal;
+  if (signalled()) return 128 + *c.stopSignal;
+  // Changed between the passes: nothing is printed.
+  if (data && !data->unchanged()) {
+    say(c, DataChanged(data->path()).what());
+    return BadInputStatus;
+  }
 
   const PrintProgram& program = *label->program;
   // The preview leaves the control strings out.
@@ -287,17 +341,32 @@ int runPrint(const Options& o, RunContext& c) {
     } else {
       try {
         forEachMergedRecord(
-            *data, *label, false,
+            *data, Pass::Print, *label, false,
             [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
-              if (number - 1 > records) throw BadInput(data->path() + ": changed while printing");
               job.labels(merge.bodyFor(fields, number, codes), o.copies);
             });
       } catch (const BadInput& e) {
-        // Only a data file changed since the check gets here: the labels
-        // of the records before go whole, with no job end.
-        job.sendBuilt();
-        if (printer && printer->isOpen()) printer->close();
-        c.err << ProgramName << ": " << e.what() << "\n";
+        // The data file changed since the check (or could not be read
+        // again): the labels built from what was checked go whole, with no
+        // job end; with none, nothing goes.
+        int closed = 0;
+        if (job.labelsBuilt() > 0) {
+          job.sendBuilt();
+          if (printer)
+            closed = printer->close();
+          else
+            out.close();
+        } else if (printer) {
+          printer->abandon();
+        }
+        job.endProgress();
+        say(c, e.what());
+        const long sent = job.labelsSent();
+        say(c, "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels"));
+        if (closed) {
+          say(c, "printer " + name + ": " + failureText(closed));
+          return PrinterFailure;
+        }
         return BadInputStatus;
       }
     }
@@ -305,16 +374,16 @@ int runPrint(const Options& o, RunContext& c) {
     return cancelledAtClose ? 128 + cancelledAtClose : Printed;
   } catch (const PrinterFailed& f) {
     if (printer && printer->isOpen()) printer->close();
-    c.err << ProgramName << ": printer " << name << ": " << failureText(f.number) << "\n";
+    say(c, "printer " + name + ": " + failureText(f.number));
     return PrinterFailure;
   } catch (const PreviewFailed&) {
-    c.err << ProgramName << ": standard output: write error\n";
+    say(c, "standard output: write error");
     return PrinterFailure;
-  } catch (const Stopped& s) {
+  } catch (const StopSignalled& s) {
     // Stopped as Esc stops: a spooler cancels the job.
     if (printer && printer->isOpen()) {
       if (int n = printer->abandon()) {
-        c.err << ProgramName << ": printer " << name << ": " << failureText(n) << "\n";
+        say(c, "printer " + name + ": " + failureText(n));
         return PrinterFailure;
       }
     }
@@ -326,7 +395,8 @@ int runPrint(const Options& o, RunContext& c) {
 int runCommand(const std::vector<std::string>& args, RunContext& c) {
   auto parsed = parseArguments(args);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
-    c.err << ProgramName << ": " << e->message << "\n" << usageText();
+    say(c, e->message);
+    c.err << usageText();
     return WrongUse;
   }
   const Parsed& p = std::get<Parsed>(parsed);

@@ -1,19 +1,26 @@
-// qlry-print's view of the three label programs, read from their profiles
-// and made into bytes by the shared print layout.
+// qlry-print's view of the label programs of the list, read from their
+// profiles and made into bytes by the shared print layout.
 #include "qlry_print/program_for_file_type.h"
 
+#include <deque>
+
 #include "platform/dos_file_name.h"
-#include "stripa/stripa_program.h"
-#include "stripb/stripb_program.h"
-#include "stripc/stripc_program.h"
+#include "programs/program_registry.h"
 
 namespace quillory {
 
 const std::vector<const PrintProgram*>& PrintProgram::all() {
-  static const PrintProgram a(stripaProfile());
-  static const PrintProgram b(stripbProfile());
-  static const PrintProgram c(stripcProfile());
-  static const std::vector<const PrintProgram*> programs{&a, &b, &c};
+  // A deque keeps each PrintProgram where it was made.
+  static const std::deque<PrintProgram> each = [] {
+    std::deque<PrintProgram> made;
+    for (const ProgramProfile* p : labelPrograms()) made.emplace_back(*p);
+    return made;
+  }();
+  static const std::vector<const PrintProgram*> programs = [] {
+    std::vector<const PrintProgram*> list;
+    for (const PrintProgram& p : each) list.push_back(&p);
+    return list;
+  }();
   return programs;
 }
 

@@ -25,7 +25,7 @@ class PrintProgram {
   // The program of a file type such as ".LB1" (either case); nullptr when
   // no program has that type.
   static const PrintProgram* forFileType(std::string_view fileType);
-  // STRIPA, STRIPB and STRIPC, in that order.
+  // The programs of the list (programs.list), in its order.
   static const std::vector<const PrintProgram*>& all();
 
   explicit PrintProgram(const ProgramProfile& profile) : profile_(profile) {}

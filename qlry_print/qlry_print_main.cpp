@@ -20,13 +20,17 @@ void noteStop(int signal) {
   stopSignal = signal;
 }
 
-// SIGINT and SIGTERM stop the job at the next label boundary.
+// SIGINT and SIGTERM stop the job at the next label boundary; they cut a
+// wait for input short (no SA_RESTART). A file-size limit met while a pipe's
+// data is kept gives EFBIG, a bad input, instead of ending the run.
 void catchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = noteStop;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &sa, nullptr);
 }
 
 double secondsNow() {

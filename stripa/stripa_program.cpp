@@ -2,13 +2,15 @@
 // with its outline, and lines 1 to 11 typed on rows 3 to 13.
 #include "stripa/stripa_program.h"
 
+#include "programs/program_table.h"
+
 namespace quillory {
 
 const ProgramProfile& stripaProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPA",
-      .fileType = ".LB1",
+      .name = programs::stripa.name,
+      .fileType = programs::stripa.fileType,
       .refusalColumn = 18,
       // Line 12 is never typed; it comes and goes with the label file.
       .records = recordsWithLines(12, {F::reserved(), F::height(), F::width()}),
@@ -26,11 +28,11 @@ const ProgramProfile& stripaProfile() {
                                {" 15/16", 49, "3"},
                                {" 1 7/16", 58, "4"},
                                {"1 15/16", 68, "5"}}},
-      .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 44},
-                          {.code = "28", .chars = 28, .rightEdgeCol = 49},
-                          {.code = "33", .chars = 33, .rightEdgeCol = 54},
-                          {.code = "38", .chars = 38, .rightEdgeCol = 59},
-                          {.code = "48", .chars = 48, .rightEdgeCol = 0}},
+      .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 44, .stockInches = 2.5},
+                          {.code = "28", .chars = 28, .rightEdgeCol = 49, .stockInches = 3},
+                          {.code = "33", .chars = 33, .rightEdgeCol = 54, .stockInches = 3.5},
+                          {.code = "38", .chars = 38, .rightEdgeCol = 59, .stockInches = 4},
+                          {.code = "48", .chars = 48, .rightEdgeCol = 0, .stockInches = 5}},
                  .otherRow = 4},
       // The tallest stock has no bottom edge: line 12 stays visible on row
       // 14, and the test label prints it in place of the closing blank line.

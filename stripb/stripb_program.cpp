@@ -3,6 +3,7 @@
 #include "stripb/stripb_program.h"
 
 #include "core/session.h"
+#include "programs/program_table.h"
 
 namespace quillory {
 namespace {
@@ -26,8 +27,8 @@ void copyLine1IntoLine7(Session& s, const EntrySlot& slot) {
 const ProgramProfile& stripbProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPB",
-      .fileType = ".LB2",
+      .name = programs::stripb.name,
+      .fileType = programs::stripb.fileType,
       .refusalColumn = 15,
       .records = recordsWithLines(15, {F::height()}),
       .presetStock = PresetStock{.row = 15, .title = "PRESET LABEL LENGTH     ", .item = "2 3/4 "},
@@ -39,7 +40,7 @@ const ProgramProfile& stripbProfile() {
                                {"  2    ", 58, "4"},
                                {"   3   ", 68, "6"}}},
       // No width code: every label is 25 characters wide.
-      .widths = {.rows = {{.code = "", .chars = 25, .rightEdgeCol = 0}}},
+      .widths = {.rows = {{.code = "", .chars = 25, .rightEdgeCol = 0, .stockInches = 2.75}}},
       .heights =
           {{.code = "1", .lines = 2, .markerRow = 4, .bottomEdgeRow = 5, .blankLinesAfter = 0},
            {.code = "2", .lines = 5, .markerRow = 7, .bottomEdgeRow = 8, .blankLinesAfter = 0},

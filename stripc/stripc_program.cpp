@@ -4,6 +4,7 @@
 
 #include "core/session.h"
 #include "core/text_entry.h"
+#include "programs/program_table.h"
 
 namespace quillory {
 namespace {
@@ -30,8 +31,8 @@ void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
 const ProgramProfile& stripcProfile() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPC",
-      .fileType = ".LB3",
+      .name = programs::stripc.name,
+      .fileType = programs::stripc.fileType,
       .refusalColumn = 18,
       .records = recordsWithLines(7, {F::last(), F::height(), F::width()}),
       .presetStock =
@@ -42,7 +43,8 @@ const ProgramProfile& stripcProfile() {
                      .items = {{" 1/2  ", 30, "1"}, {"   1  ", 39, "2"}, {" 1 1/2", 49, "3"}}},
       // Main lines are as wide as the width code says; a code from a file
       // that is no width a field can have on the row counts as "23".
-      .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 0}}, .numericUpTo = 59},
+      .widths = {.rows = {{.code = "23", .chars = 23, .rightEdgeCol = 0, .stockInches = 5}},
+                 .numericUpTo = 59},
       .heights =
           {{.code = "1", .lines = 1, .markerRow = 7, .bottomEdgeRow = 7, .blankLinesAfter = 1},
            {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
@@ -64,6 +66,8 @@ const ProgramProfile& stripcProfile() {
                   .load = "~X:S=LOAD300/",
                   .loadStrip = "~X:S=LOAD300,(3,73),(18,80),(3,73)/"},
       .clearAfterLoad = true,
+      // Main lines in enlarged print, the last line condensed.
+      .pagePitch = {.lines = 5, .lastLine = 120.0 / 7},
   };
   return p;
 }

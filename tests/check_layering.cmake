@@ -1,7 +1,16 @@
-# Fails when a file of the core or of a program's profile includes a face
-# (POSIX, terminal or test face) rather than the platform interfaces.
-file(GLOB_RECURSE sources ${SOURCE_DIR}/core/* ${SOURCE_DIR}/stripa/*_program.*
-     ${SOURCE_DIR}/stripb/*_program.* ${SOURCE_DIR}/stripc/*_program.* ${SOURCE_DIR}/programs/*)
+# Fails when a file of the core, of a program's profile or of the list of
+# programs includes a face (POSIX, terminal or test face) rather than the
+# platform interfaces. The programs are those of programs.list; the mains
+# (*_main.*), which put a program on the terminal, are the faces' own.
+cmake_minimum_required(VERSION 3.20)
+include(${SOURCE_DIR}/programs/program_list.cmake)
+quillory_read_programs(${SOURCE_DIR}/programs.list)
+set(globs ${SOURCE_DIR}/core/* ${SOURCE_DIR}/programs/*)
+foreach(prog ${QUILLORY_PROGRAMS})
+  list(APPEND globs ${SOURCE_DIR}/${prog}/*_program.*)
+endforeach()
+file(GLOB_RECURSE sources ${globs})
+list(FILTER sources EXCLUDE REGEX "_main\\.[^/]*$")
 set(found "")
 foreach(f ${sources})
   file(STRINGS ${f} lines REGEX "#include \"platform/(posix|terminal|testing)/")

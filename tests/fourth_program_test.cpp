@@ -1,23 +1,50 @@
-// A program that exists only here: its profile alone, run by the unchanged
-// core from the menu bar through stock, entry, review and a print job, then
-// saved to its own file type and loaded again. Whatever a program is, it is
-// its profile.
+// A program that exists only here: its entry, as programs.list would give
+// it, and its profile, run by the unchanged core from the menu bar through
+// stock, entry, review and a print job, then saved to its own file type and
+// loaded again; and the menu program and the help texts with it as the
+// fourth program of the list. Whatever a program is, it is its entry and its
+// profile.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "core/print_layout.h"
+#include "label/label_menu.h"
+#include "platform/help_text.h"
+#include "programs/program_list.h"
+#include "tests/support/control_strings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory::testing {
 namespace {
 
+constexpr ProgramEntry kStripT{
+    .name = "STRIPT",
+    .folder = "stript",
+    .fileType = ".LBT",
+    .menuText = "LABELS FOR THE TESTS",
+    .manPage = "stript.1",
+    .summary = "Lay out and print the labels of the tests.\n",
+};
+
+// The list of programs with STRIPT after the others.
+ProgramList withStripT() {
+  static const std::vector<const ProgramEntry*> list = [] {
+    std::vector<const ProgramEntry*> l(programList().begin(), programList().end());
+    l.push_back(&kStripT);
+    return l;
+  }();
+  return list;
+}
+
 const ProgramProfile& stripTest() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = "STRIPT",
-      .fileType = ".LBT",
+      .name = kStripT.name,
+      .fileType = kStripT.fileType,
       .refusalColumn = 10,
       .records = recordsWithLines(3, {F::width(), F::height()}),
       .widthMenu =
@@ -52,14 +79,6 @@ const ProgramProfile& stripTest() {
 }
 
 const char kMarker = '\x10';
-
-HandoverBlock withControlStrings() {
-  HandoverBlock b = TestPlatform::defaultBlock();
-  b.slots[8] = "<S>";
-  b.slots[9] = "<B>";
-  b.slots[11] = "<L>";
-  return b;
-}
 
 TEST(FourthProgram, DesignsAndPrintsFromItsProfileAlone) {
   ProgramRun r(stripTest());
@@ -125,6 +144,40 @@ TEST(FourthProgram, PrintLayoutNeedsNoSession) {
   EXPECT_EQ(printedLineCount(stripTest(), d.heightCode), 3);
   EXPECT_EQ(labelBody(stripTest(), d, codes), "<B>> X\r\n> Y\r\n> Z\r\n");
   EXPECT_EQ(testLabel(stripTest(), d, codes), "<B>> X\r\n> Y\r\n> Z\r\n<END>\r\n");
+}
+
+TEST(FourthProgram, TakesItsPlaceInTheMenuFromItsEntry) {
+  TestPlatform t{sourceLibraryDir()};
+  t.keyboard.type("{Down}{Down}{Down}");
+  try {
+    runLabelMenu(t.console, t.keyboard, TestPlatform::defaultBlock(), withStripT());
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_EQ(t.screen.text(12, 23, 38), "4  STRIPT   LABELS FOR THE TESTS      ");
+  EXPECT_EQ(t.screen.cell(12, 23).colours, (Colours{0, 15})) << "highlighted";
+  EXPECT_EQ(t.screen.text(14, 23, 7), "Q  QUIT") << "QUIT a row below, as ever";
+  EXPECT_EQ(t.screen.text(21, 17, 48), "\x18 \x19 AND ENTER, OR 1 2 3 4: START A LABEL PROGRAM");
+
+  for (const char* keys : {"4", "{Down}{Down}{Down}{Enter}", "{Up}{Up}{Enter}"}) {
+    t.keyboard.type(keys);
+    const MenuChoice choice =
+        runLabelMenu(t.console, t.keyboard, TestPlatform::defaultBlock(), withStripT());
+    EXPECT_EQ(choice.program, &kStripT) << keys;
+  }
+  EXPECT_EQ(programCommandLine(MenuChoice{&kStripT}, "/usr/bin", "h"),
+            (std::vector<std::string>{"/usr/bin/stript", "h"}));
+}
+
+TEST(FourthProgram, IsNamedInTheHelpTextsFromItsEntry) {
+  EXPECT_EQ(programNamesText(withStripT()), "STRIPA, STRIPB, STRIPC or STRIPT");
+  EXPECT_EQ(fileTypesText(withStripT()), ".LB1, .LB2, .LB3 or .LBT");
+  EXPECT_EQ(manualText(kStripT, withStripT()),
+            "Full documentation: man stript; the hand-over file, drives and printer\n"
+            "targets: man stripa\n");
+  const std::string choices = menuChoicesText(withStripT());
+  EXPECT_TRUE(choices.ends_with(", 3 STRIPC (5\" wide), 4 STRIPT (for the tests)")) << choices;
+  std::istringstream lines(fillParagraph(choices + "; Q or Esc quits."));
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), kHelpWidth) << line;
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ TEST(HandoverFile, ReadsSlotsMountsDevicesAndMenu) {
       "9=a=b\n"
       "mount c=/tmp/c drive\n"
       "device LPT1:=|lp -d X -o raw\n"
+      "pages lpt1=pdf\n"
+      "pages LPT2=raw\n"
       "menu=/usr/bin/label\n",
       "h");
   EXPECT_EQ(f.block.dataDrive(), "C");
@@ -38,6 +40,10 @@ TEST(HandoverFile, ReadsSlotsMountsDevicesAndMenu) {
   EXPECT_EQ(f.deviceTarget("lpt1"), "|lp -d X -o raw");
   EXPECT_EQ(f.deviceTarget("LPT1:"), "|lp -d X -o raw");
   EXPECT_FALSE(f.deviceTarget("LPT2"));
+  // A pages line belongs to the name, as a device line does.
+  EXPECT_EQ(f.printerKind("LPT1:"), PrinterKind::Pages);
+  EXPECT_EQ(f.printerKind("LPT2"), PrinterKind::Raw);
+  EXPECT_EQ(f.printerKind("COM1"), PrinterKind::Raw);
   EXPECT_EQ(f.menu, "/usr/bin/label");
 }
 
@@ -72,7 +78,8 @@ TEST(HandoverFile, MalformedLinesNameTheFileAndLine) {
        {Case{"0=C\nhello\n", 2}, Case{"16=x\n", 1}, Case{"123=x\n", 1}, Case{"\n\n1=\\q\n", 3},
         Case{"1=\\x4\n", 1}, Case{"1=\\xZZ\n", 1}, Case{"1=abc\\\n", 1},
         Case{"mount C=relative/dir\n", 1}, Case{"mount CD=/x\n", 1}, Case{"mount 1=/x\n", 1},
-        Case{"device =x\n", 1}, Case{"printer=x\n", 1}, Case{"=x\n", 1}, Case{"menu=\n", 1}}) {
+        Case{"device =x\n", 1}, Case{"printer=x\n", 1}, Case{"=x\n", 1}, Case{"menu=\n", 1},
+        Case{"pages LPT1=PDF\n", 1}, Case{"pages LPT1=\n", 1}, Case{"pages =pdf\n", 1}}) {
     try {
       parseHandoverFile(c.text, "hand.txt");
       ADD_FAILURE() << "accepted: " << c.text;

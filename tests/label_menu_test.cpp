@@ -29,43 +29,33 @@ struct MenuRun {
   HandoverBlock block;
 };
 
-const char* nameOf(MenuChoice c) {
-  switch (c) {
-    case MenuChoice::StripA:
-      return "STRIPA";
-    case MenuChoice::StripB:
-      return "STRIPB";
-    case MenuChoice::StripC:
-      return "STRIPC";
-    case MenuChoice::Quit:
-      return "QUIT";
-  }
-  return "?";
+std::string nameOf(MenuChoice c) {
+  return c.program ? std::string(c.program->name) : "QUIT";
 }
+
+const MenuChoice A{programEntryNamed("STRIPA")}, B{programEntryNamed("STRIPB")},
+    C{programEntryNamed("STRIPC")}, Quit = MenuChoice::Quit;
 
 TEST(LabelMenu, KeysChooseAProgramOrQuit) {
   struct Case {
     const char* keys;
     MenuChoice choice;
   };
-  using C = MenuChoice;
   for (auto c :
-       {Case{"1", C::StripA}, Case{"2", C::StripB}, Case{"3", C::StripC},
-        Case{"{Enter}", C::StripA}, Case{"{Down}{Enter}", C::StripB},
-        Case{"{Right}{Right}{Enter}", C::StripC}, Case{"{Down}{Down}{Down}{Enter}", C::Quit},
-        Case{"{Tab}{Enter}", C::StripB}, Case{"{Up}{Enter}", C::Quit},
-        Case{"{Left}{Enter}", C::Quit}, Case{"{Down}{Down}{Down}{Down}{Enter}", C::StripA},
-        Case{"{Down}{Up}{Enter}", C::StripA}, Case{"{End}{Enter}", C::Quit},
-        Case{"{End}{Home}{Enter}", C::StripA}, Case{"q", C::Quit}, Case{"Q", C::Quit},
-        Case{"{Esc}", C::Quit},
+       {Case{"1", A}, Case{"2", B}, Case{"3", C}, Case{"{Enter}", A}, Case{"{Down}{Enter}", B},
+        Case{"{Right}{Right}{Enter}", C}, Case{"{Down}{Down}{Down}{Enter}", Quit},
+        Case{"{Tab}{Enter}", B}, Case{"{Up}{Enter}", Quit}, Case{"{Left}{Enter}", Quit},
+        Case{"{Down}{Down}{Down}{Down}{Enter}", A}, Case{"{Down}{Up}{Enter}", A},
+        Case{"{End}{Enter}", Quit}, Case{"{End}{Home}{Enter}", A}, Case{"q", Quit}, Case{"Q", Quit},
+        Case{"{Esc}", Quit},
         // A digit chooses its program wherever the highlight is.
-        Case{"{Down}{Down}1", C::StripA}, Case{"{Down}3", C::StripC},
-        // Other keys change nothing.
-        Case{"x40{F1}{BS} 2", C::StripB}, Case{"{Home}{c:0}{Enter}", C::StripA}}) {
+        Case{"{Down}{Down}1", A}, Case{"{Down}3", C},
+        // Other keys change nothing; there is no fourth program.
+        Case{"x40{F1}{BS} 2", B}, Case{"{Home}{c:0}{Enter}", A}, Case{"4{Enter}", A}}) {
     MenuRun r;
     std::optional<MenuChoice> got = r.choose(c.keys);
     ASSERT_TRUE(got) << c.keys << ": still waiting";
-    EXPECT_EQ(nameOf(*got), std::string(nameOf(c.choice))) << c.keys;
+    EXPECT_EQ(nameOf(*got), nameOf(c.choice)) << c.keys;
     EXPECT_EQ(r.t.keyboard.pending(), 0u) << c.keys;
   }
 }
@@ -79,6 +69,24 @@ TEST(LabelMenu, ArrowsMoveTheHighlightAndWaitForAChoice) {
   MenuRun first;
   EXPECT_FALSE(first.choose(""));
   EXPECT_EQ(first.colours(9, 23), (Colours{0, 15})) << "the menu opens on STRIPA";
+}
+
+TEST(LabelMenu, ListsTheProgramsInTheirOrderThenQuit) {
+  MenuRun r;
+  r.choose("");
+  struct Case {
+    int row;
+    std::string text;  // from column 22, blanks after it to column 59
+  };
+  for (const Case& c :
+       {Case{9, " 1  STRIPA   LABELS 2 1/2\" TO 5\" WIDE"},
+        Case{10, " 2  STRIPB   LABELS 2 3/4\" LONG"}, Case{11, " 3  STRIPC   LABELS 5\" WIDE"},
+        Case{12, ""}, Case{13, " Q  QUIT"}}) {
+    std::string item = c.text;
+    item.resize(38, ' ');
+    EXPECT_EQ(r.t.screen.text(c.row, 22, 38), item) << c.row;
+  }
+  EXPECT_EQ(r.t.screen.text(21, 18, 46), "\x18 \x19 AND ENTER, OR 1 2 3: START A LABEL PROGRAM");
 }
 
 TEST(LabelMenu, ShowsTheDataDirectoryOfTheHandOverFile) {
@@ -106,11 +114,11 @@ TEST(LabelMenu, ShowsTheDataDirectoryOfTheHandOverFile) {
 TEST(LabelMenu, EachChoiceStartsItsProgramWithTheSameHandOverFile) {
   const std::filesystem::path dir = "/opt/quillory/bin";
   const std::string handover = "/home/u/.local/share/quillory/handover";
-  EXPECT_EQ(programCommandLine(MenuChoice::StripA, dir, handover),
+  EXPECT_EQ(programCommandLine(A, dir, handover),
             (std::vector<std::string>{"/opt/quillory/bin/stripa", handover}));
-  EXPECT_EQ(programCommandLine(MenuChoice::StripB, dir, handover),
+  EXPECT_EQ(programCommandLine(B, dir, handover),
             (std::vector<std::string>{"/opt/quillory/bin/stripb", handover}));
-  EXPECT_EQ(programCommandLine(MenuChoice::StripC, dir, "h"),
+  EXPECT_EQ(programCommandLine(C, dir, "h"),
             (std::vector<std::string>{"/opt/quillory/bin/stripc", "h"}));
   EXPECT_TRUE(programCommandLine(MenuChoice::Quit, dir, handover).empty());
 }

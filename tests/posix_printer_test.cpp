@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/failure_numbers.h"
 #include "platform/testing/test_devices.h"
 
 namespace quillory {
@@ -164,44 +165,158 @@ TEST_F(PosixPrinterTest, CommandGetsTheBytesExactlyOnItsInput) {
   EXPECT_EQ(contents(path("piped")), bytes);
 }
 
-TEST_F(PosixPrinterTest, CommandThatStopsReadingBeforeTheEndIsAFailureOfItsOwn) {
-  // Whatever its exit status: the rest of the job never reached the printer.
-  for (std::string cmd :
-       {"|head -c 10 >" + path("head"), std::string("|true"), std::string("|exec 0<&-; sleep 1")}) {
-    PosixPrinter p(Devices{{"LPT1", cmd}});
-    int r = job(p, "LPT1", std::string(3'000'000, 'y'));
-    EXPECT_NE(r, 0) << cmd;
-    EXPECT_NE(r, 24) << cmd;
-    EXPECT_NE(r, 25) << cmd;
-    EXPECT_NE(r, 27) << cmd;
+TEST_F(PosixPrinterTest, CommandThatEndsOrStopsReadingWithBytesUnreadIsAFailureOfItsOwn) {
+  // Exit status 0 or none yet: the rest of the job never reached the
+  // printer, however small the job. A job of a few bytes, one that fits the
+  // pipe's first page whole, and one far larger than any pipe.
+  const std::string commands[] = {"|true", "|cat /etc/hostname >/dev/null",
+                                  "|dd bs=1 count=3 of=/dev/null 2>/dev/null",
+                                  "|exec 0<&-; sleep 1"};
+  for (const std::string& cmd : commands) {
+    for (std::size_t size : {std::size_t{11}, std::size_t{4000}, std::size_t{3'000'000}}) {
+      PosixPrinter p(Devices{{"LPT1", cmd}});
+      EXPECT_EQ(job(p, "LPT1", std::string(size, 'y')), failures::DeviceIoError)
+          << cmd << ", " << size << " bytes";
+    }
   }
+  // One that reads some of a large job and ends well (what a reader takes
+  // whole and drops cannot be told from a job printed).
+  PosixPrinter head(Devices{{"LPT1", "|head -c 10 >" + path("head")}});
+  EXPECT_EQ(job(head, "LPT1", std::string(3'000'000, 'y')), failures::DeviceIoError);
   EXPECT_EQ(contents(path("head")), std::string(10, 'y'));
+  // Taking every byte and then ending well is printed, also when the
+  // command has nothing more to read.
+  for (std::size_t size : {std::size_t{1}, std::size_t{4000}}) {
+    PosixPrinter p(Devices{{"LPT1", "|head -c " + std::to_string(size) + " >" + path("whole")}});
+    EXPECT_EQ(job(p, "LPT1", std::string(size, 'w')), 0) << size;
+    EXPECT_EQ(contents(path("whole")), std::string(size, 'w'));
+  }
 }
 
 // A clock that the waits move on instead of sleeping: a device that takes
-// nothing reaches the stall limit in no real time.
+// nothing reaches the stall limit in no real time. `realMs` of real waiting
+// at most (0: none) lets a command run meanwhile without a busy loop.
 struct SteppingWaits : DeviceWaits {
-  explicit SteppingWaits(TestClock& c) : clock(c) {}
+  explicit SteppingWaits(TestClock& c, int real = 0) : clock(c), realMs(real) {}
   bool waitFor(int fd, short events, std::int64_t untilMs) override {
     ++waits;
+    longest = std::max(longest, untilMs - clock.nowMs());
     pollfd p{fd, events, 0};
-    if (fd >= 0 && ::poll(&p, 1, 0) > 0) return true;
+    if (::poll(&p, fd >= 0 ? 1 : 0, realMs) > 0) return true;
     clock.advance(std::max<std::int64_t>(1, untilMs - clock.nowMs()));
     return false;
   }
   TestClock& clock;
+  int realMs;
   int waits = 0;
+  std::int64_t longest = 0;  // the longest wait asked for, on the clock
 };
 
-TEST_F(PosixPrinterTest, CommandThatNeverReadsOrNeverEndsIsATimeOut) {
+TEST_F(PosixPrinterTest, CommandThatNeverReadsIsATimeOutWhateverTheJobSize) {
   TestClock clock;
   SteppingWaits waits(clock);
   PosixPrinter p({{"LPT1", "|sleep 30"}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
   const std::int64_t start = clock.nowMs();
   EXPECT_EQ(job(p, "LPT1", std::string(3'000'000, 'z')), 24) << "stuck write";
   EXPECT_EQ(clock.nowMs() - start, 5000);
-  EXPECT_EQ(job(p, "LPT1", "small"), 24) << "no end after its input closed";
+  EXPECT_EQ(job(p, "LPT1", "small"), 24) << "a job in the pipe, never read";
   EXPECT_EQ(clock.nowMs() - start, 10000);
+}
+
+// Waits in real time (a command runs meanwhile) until `done`, at most 5 s.
+template <class Done>
+bool realWaitUntil(Done done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    ::poll(nullptr, 0, 10);
+  }
+  return done();
+}
+
+// A command that has taken the whole job works on (spools, converts) until
+// the test lets it end: the file GO, made once the clock is far past the
+// stall limit. Waiting for its end has no time limit.
+TEST_F(PosixPrinterTest, ACommandThatHasTakenTheJobMayTakeAsLongAsItNeedsToEnd) {
+  TestClock clock;
+  SteppingWaits waits(clock, 1);
+  const std::string go = path("GO"), taken = path("job"), bytes = "HELLO\r\n\r\n";
+  PosixPrinter p({{"LPT1", "|cat >" + taken + "; until [ -e " + go + " ]; do sleep 0.01; done"}},
+                 PosixPrinter::DefaultStallLimit, &clock, &waits);
+  ASSERT_EQ(p.open("LPT1"), 0);
+  ASSERT_EQ(p.write(bytes), 0);
+  // The command has read the job before the job ends: the test clock runs
+  // far faster than the command does.
+  ASSERT_TRUE(realWaitUntil([&] { return contents(taken) == bytes; }));
+  const std::int64_t start = clock.nowMs();
+  p.setCancelCheck([&] {
+    if (clock.nowMs() - start >= 60'000) std::ofstream{go};
+    return false;
+  });
+  EXPECT_EQ(p.close(), 0);
+  EXPECT_GE(clock.nowMs() - start, 60'000);
+  EXPECT_FALSE(p.isOpen());
+}
+
+// The cancel check (Esc, SIGINT or SIGTERM) while a job ends: a command
+// that takes nothing of it, or one that works on after taking it, is ended
+// with its group at once, no printer failure; a child it started goes too.
+TEST_F(PosixPrinterTest, TheCancelCheckEndsACommandWithItsGroupWhileTheJobEnds) {
+  const std::string pid = path("pid");
+  for (std::string cmd : {"sleep 300 & echo $! >" + pid + "; wait",
+                          "cat >/dev/null; sleep 300 & echo $! >" + pid + "; wait"}) {
+    SCOPED_TRACE(cmd);
+    fs::remove(pid);
+    PosixPrinter p({{"LPT1", "|" + cmd}});
+    ASSERT_EQ(p.open("LPT1"), 0);
+    ASSERT_EQ(p.write("HELLO\r\n\r\n"), 0);
+    int asked = 0;
+    p.setCancelCheck([&] { return fs::exists(pid) && ++asked == 3; });
+    EXPECT_EQ(p.close(), 0) << "no printer failure";
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(p.isOpen());
+    pid_t child = std::atoi(contents(pid).c_str());
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      gone = ::kill(child, 0) != 0;
+      if (!gone) ::poll(nullptr, 0, 10);
+    }
+    EXPECT_TRUE(gone);
+  }
+}
+
+// Esc (or a signal) stopped the job: a command gets what it was handed if it
+// takes it, and is ended soon when it takes nothing; neither is a failure.
+TEST_F(PosixPrinterTest, AStoppedJobLeavesACommandWhatItTakesAndEndsOneThatTakesNothing) {
+  PosixPrinter cat({{"CAT", "|cat >" + path("cut")}});
+  const std::string handed = awkwardBytes(3000);
+  ASSERT_EQ(cat.open("CAT"), 0);
+  ASSERT_EQ(cat.write(handed), 0);
+  EXPECT_EQ(cat.abandon(), 0);
+  EXPECT_EQ(contents(path("cut")), handed);
+
+  TestClock clock;
+  SteppingWaits waits(clock, 1);
+  PosixPrinter p({{"SLEEP", "|sleep 300"}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
+  ASSERT_EQ(p.open("SLEEP"), 0);
+  ASSERT_EQ(p.write("HELLO\r\n"), 0);
+  const std::int64_t start = clock.nowMs();
+  EXPECT_EQ(p.abandon(), 0);
+  EXPECT_LE(clock.nowMs() - start, 1000);
+  EXPECT_FALSE(p.isOpen());
+  EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0) << "the command was left unreaped";
+}
+
+TEST_F(PosixPrinterTest, APrinterCommandGetsNoneOfTheSuitesHandOverVariables) {
+  ::setenv("QUILLORY_TYPED_AHEAD", "1:0041:", 1);
+  ::setenv("PRINTER_TEST_SETTING", "kept", 1);
+  PosixPrinter p(Devices{{"LPT1", "|cat >/dev/null; env >" + path("env")}});
+  EXPECT_EQ(job(p, "LPT1", "x"), 0);
+  ::unsetenv("QUILLORY_TYPED_AHEAD");
+  ::unsetenv("PRINTER_TEST_SETTING");
+  const std::string env = contents(path("env"));
+  EXPECT_NE(env.find("PRINTER_TEST_SETTING=kept\n"), std::string::npos) << env;
+  EXPECT_EQ(env.find("QUILLORY_"), std::string::npos) << env;
 }
 
 TEST_F(PosixPrinterTest, ACommandStillRunningEndsWithItsWholeGroup) {
@@ -259,15 +374,65 @@ TEST_F(PosixPrinterTest, FifoWithoutReaderIsATimeOutAtOnce) {
   EXPECT_FALSE(p.isOpen());
 }
 
-TEST_F(PosixPrinterTest, FifoWithAReaderGetsTheBytes) {
+// The reader of a FIFO, read a few bytes at each wait of the printer.
+struct ReadingWaits : SteppingWaits {
+  ReadingWaits(TestClock& c, int fd) : SteppingWaits(c), reader(fd) {}
+  bool waitFor(int fd, short events, std::int64_t untilMs) override {
+    char buf[2];
+    if (ssize_t n = ::read(reader, buf, sizeof buf); n > 0)
+      got.append(buf, static_cast<std::size_t>(n));
+    return SteppingWaits::waitFor(fd, events, untilMs);
+  }
+  int reader;
+  std::string got;
+};
+
+TEST_F(PosixPrinterTest, AFifoJobEndsWhenItsReaderHasTakenEveryByte) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  PosixPrinter p({{"LPT1", path("fifo")}});
-  EXPECT_EQ(job(p, "LPT1", std::string("A\0B\r\n", 5)), 0);
-  char buf[16];
-  EXPECT_EQ(::read(reader, buf, sizeof buf), 5);
-  EXPECT_EQ(std::string(buf, 5), std::string("A\0B\r\n", 5));
+  TestClock clock;
+  ReadingWaits waits(clock, reader);
+  PosixPrinter p({{"LPT1", path("fifo")}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
+  const std::string bytes("A\0B\r\nC\r\n", 8);
+  EXPECT_EQ(job(p, "LPT1", bytes), 0);
+  EXPECT_EQ(waits.got, bytes) << "all of it taken when the job ended";
+  // A reader that leaves with bytes unread did not take the job.
+  ASSERT_EQ(p.open("LPT1"), 0);
+  ASSERT_EQ(p.write(bytes), 0);
+  ::close(reader);
+  EXPECT_EQ(p.close(), failures::DeviceIoError);
+  EXPECT_FALSE(p.isOpen());
+}
+
+// A slow reader takes a little of what is queued ahead of it: the pipe
+// tells only when it has room again, so the waits stay short and what the
+// reader took is known at once.
+TEST_F(PosixPrinterTest, WhileBytesAreQueuedAheadOfAReaderTheWaitsAreShort) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  TestClock clock;
+  SteppingWaits waits(clock);
+  PosixPrinter p({{"LPT1", path("fifo")}}, PosixPrinter::DefaultStallLimit, &clock, &waits);
+  ASSERT_EQ(p.open("LPT1"), 0);
+  std::size_t n = 0;
+  ASSERT_EQ(p.offer(std::string(64 * 1024, 'q'), n), 0);
+  ASSERT_GT(n, 2u);
+  char buf[2];
+  ASSERT_EQ(::read(reader, buf, sizeof buf), 2);
+  for (int i = 0; i < 3; ++i) {
+    std::size_t more = 0;
+    ASSERT_EQ(p.offer(std::string(64 * 1024, 'q'), more), 0);
+    ASSERT_EQ(p.wait(), 0);
+  }
+  EXPECT_LE(waits.longest, 50);
+  EXPECT_EQ(p.delivered(), 2u);
+  // Likewise at the end of the job while it drains, to the stall limit.
+  waits.longest = 0;
+  EXPECT_EQ(p.close(), failures::DeviceTimeout);
+  EXPECT_GT(waits.waits, 50);
+  EXPECT_LE(waits.longest, 50);
   ::close(reader);
 }
 

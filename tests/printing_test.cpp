@@ -8,18 +8,13 @@
 #include <algorithm>
 
 #include "core/screen_commands.h"
+#include "tests/support/control_strings.h"
 #include "tests/support/step_session.h"
 
 namespace quillory {
 namespace {
 
-HandoverBlock withControlStrings() {
-  HandoverBlock b = TestPlatform::defaultBlock();
-  b.slots[8] = "<S>";
-  b.slots[9] = "<B>";
-  b.slots[11] = "<L>";
-  return b;
-}
+using testing::withControlStrings;
 
 // One program's print step on the test face, with visible control strings
 // and a design of height "1": lines "ONE", "TWO", last line "LAST".
@@ -244,6 +239,24 @@ TEST(PrintStep, TheCopyNumberShownBeforeEachWaitIsTheLastLabelTheDeviceTook) {
   // Each is what the screen showed during the wait in which the device got there.
   EXPECT_EQ(shown, (std::vector<std::string>{"   ", " 2 ", " 3 ", " 3 "}));
   EXPECT_EQ(b.text(22, 53, 3), " 5 ");
+}
+
+TEST(PrintStep, AfterTheLastByteIsHandedOverTheCopyNumberFollowsTheDeviceToTheEnd) {
+  // 40 bytes queued ahead of the device: when the job end has been handed
+  // over, the device is still at label 3 of 5 (bodies end at 13, 28, 43, 58
+  // and 73; the job ends at 80).
+  PrintBench b(stripbProfile());
+  b.t.printer.slow(b.t.clock, 5, 10, 40);
+  std::vector<std::string> shown;
+  for (std::uint64_t at : {50u, 60u, 75u})
+    b.t.printer.whenDelivered(at, [&] { shown.push_back(b.text(22, 53, 3)); });
+  bool closedEarly = false;
+  b.t.printer.whenDelivered(80, [&] { closedEarly = !b.t.printer.isOpen(); });
+  EXPECT_TRUE(b.print("5{Enter}"));
+  EXPECT_EQ(shown, (std::vector<std::string>{" 3 ", " 3 ", " 4 "}));
+  EXPECT_EQ(b.text(22, 53, 3), " 5 ");
+  EXPECT_FALSE(closedEarly) << "the job ended before the device had taken it";
+  EXPECT_EQ(b.countSent(screens::TimeoutNotice) + b.countSent(screens::FaultNotice), 0u);
 }
 
 TEST(PrintStep, ADeviceThatStopsTakingBytesIsATimeOutAfterFiveSecondsOfTheClock) {

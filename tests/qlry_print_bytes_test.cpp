@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/qlry_print_harness.h"
+#include "tests/support/control_strings.h"
 #include "tests/support/program_harness.h"
 
 namespace quillory {
@@ -13,12 +14,10 @@ namespace {
 using testing::put;
 using testing::QprintRun;
 
-HandoverBlock withControlStrings() {
-  HandoverBlock b = TestPlatform::defaultBlock();
-  b.slots[8] = "\x1b(s3B";
-  b.slots[9] = "\x0c";
-  b.slots[11] = "<L>";
-  return b;
+// Control strings as a printer would have them: a form feed between labels,
+// an escape sequence before the last line.
+HandoverBlock printerBlock() {
+  return testing::withControlStrings({.boundary = "\x0c", .line = "<L>", .lastLine = "\x1b(s3B"});
 }
 
 // One label file of each program, tall enough to show each program's own
@@ -55,7 +54,7 @@ const LabelFile kFiles[] = {
 // Y, then the quantity (and Esc to leave after a test label).
 std::vector<std::string> printedByProgram(const LabelFile& f, const std::string& quantity) {
   testing::ProgramRun r(f.profile());
-  r.block = withControlStrings();
+  r.block = printerBlock();
   put(r.t.labelsDir() / f.name, f.bytes);
   const std::string base = f.name.substr(0, f.name.find('.'));
   r.run("{Right}{Enter}" + base + "{Enter}{Ins}Y" + quantity + "{Enter}" +
@@ -76,7 +75,7 @@ TEST(QlryPrintBytes, EqualThoseOfEachProgramsPrintStep) {
       ASSERT_EQ(expected.size(), 1u);
 
       QprintRun q;
-      q.writeHandover(withControlStrings());
+      q.writeHandover(printerBlock());
       put(q.labelsDir() / f.name, f.bytes);
       std::vector<std::string> args{"-H", q.handover()};
       args.insert(args.end(), run.args.begin(), run.args.end());
@@ -91,7 +90,7 @@ TEST(QlryPrintBytes, EqualThoseOfEachProgramsPrintStep) {
 
 TEST(QlryPrintBytes, AMergeRunIsOneJobOfEveryRecordsLabelInTurn) {
   QprintRun q;
-  q.writeHandover(withControlStrings());
+  q.writeHandover(printerBlock());
   put(q.labelsDir() / "SHIP.LB3",
       lines({"TO {name}", "{City}", "", "", "", "", "", "REF {ref}", "1", "23"}));
   q.putFile("a.csv", "name,city,ref\r\nANN,ROME,1\r\nBOB,OSLO,2\r\n");
@@ -112,7 +111,7 @@ TEST(QlryPrintBytes, ASignalStopsAfterALabelsBodyAsEscDoes) {
   // STRIPB: a label end (CR LF) and a job end (B, CR LF) that must not come.
   for (int signal : {SIGINT, SIGTERM}) {
     QprintRun q;
-    q.writeHandover(withControlStrings());
+    q.writeHandover(printerBlock());
     put(q.labelsDir() / "A.LB2",
         lines({"ONE", "TWO", "", "", "", "", "", "", "", "", "", "", "", "", "", "1"}));
     // A batch of one label: the signal comes while the second label's body
@@ -131,7 +130,7 @@ TEST(QlryPrintBytes, ASignalStopsAfterALabelsBodyAsEscDoes) {
 
 TEST(QlryPrintBytes, ASignalWhileASlowPrinterTakesABatchCutsItAtTheLabelBeingSent) {
   QprintRun q;
-  q.writeHandover(withControlStrings());
+  q.writeHandover(printerBlock());
   put(q.labelsDir() / "A.LB2",
       lines({"ONE", "TWO", "", "", "", "", "", "", "", "", "", "", "", "", "", "1"}));
   // Each label is its body (11 bytes) and its end (CR LF). The printer

@@ -1,11 +1,17 @@
 // Merging a CSV data file into a label: the CSV rules (quotes, line ends,
 // byte order mark), UTF-8 into code page 437, placeholders and braces, the
 // width of each program's lines, and the bad data files that print nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <utility>
 
+#include "platform/cp437.h"
+#include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/label_lookup.h"
 #include "qlry_print/label_merge.h"
@@ -75,12 +81,36 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        "a.csv: record 2, field city: U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
       {"a control character, which would reach the printer", "{name}", "", "name\nA\tB\n", 2,
        "a.csv: record 2, field name: U+0009 (a control character) is not in code page 437"},
-      {"bytes that are not UTF-8", "{name}", "", "name\nK\xF6ln\n", 2,
-       "a.csv: record 2, field name: a byte that is not UTF-8 is not in code page 437"},
+      {"a byte that is not UTF-8", "{name}", "", "name\nK\xF6ln\n", 2,
+       "a.csv: record 2, field name: a byte that is not UTF-8 (\\xF6)"},
+      {"an overlong form of \"/\"", "{name}", "", "name\nA\xC0\xAF\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xC0\\xAF)"},
+      {"an overlong form of \"/\" in three bytes", "{name}", "", "name\n\xE0\x80\xAF\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xE0\\x80\\xAF)"},
+      {"an overlong form of \"A\" past eight plain bytes", "{name}", "",
+       "name\nABCDEFGHIJ\xC1\x81\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xC1\\x81)"},
+      {"a surrogate", "{name}", "", "name\n\xED\xA0\x80\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xED\\xA0\\x80)"},
+      {"past U+10FFFF", "{name}", "", "name\n\xF4\x90\x80\x80\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xF4\\x90\\x80\\x80)"},
+      {"a sequence cut short", "{name}", "", "name\nab\xE2\x82\n", 2,
+       "a.csv: record 2, field name: bytes that are not UTF-8 (\\xE2\\x82)"},
+      {"the largest characters of two, three and four bytes are UTF-8", "{name}", "",
+       "name\n\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF\n", 2,
+       "a.csv: record 2, field name: U+07FF \"\xDF\xBF\" is not in code page 437"},
       {"a record with a field missing", "{name}", "{city}", "name,city\nann,rome\nbob\n", 2,
        "a.csv: record 3 has 1 field, the header 2"},
       {"a record with a field too many", "{name}", "", "name\nann,rome\n", 2,
        "a.csv: record 2 has 2 fields, the header 1"},
+      {"records numbered as lines, blank lines counted", "{name}", "{city}",
+       "name,city\n\nann,rome\n\r\n\nbob\n", 2, "a.csv: record 6 has 1 field, the header 2"},
+      {"a record that is nothing but separators", "{name}", "",
+       "name\n" + std::string(qprint::MaxRecordBytes, ',') + "\n", 2,
+       "a.csv: record 2: longer than 16777216 bytes"},
+      {"a header of more fields than a spreadsheet has columns", "{name}", "",
+       "name" + std::string(qprint::MaxHeaderFields, ',') + "\nann\n", 2,
+       "a.csv: record 1: a header of more than 16384 fields"},
       {"a placeholder that is no field", "{name}", "{zip}", "name,city\nann,rome\n", 2,
        "C:\\LABELS\\A.LB2: line 2: {zip} is no field of "},
       {"a field the header names twice", "{name}", "", "name,NAME\nann,bob\n", 2,
@@ -191,31 +221,224 @@ TEST(QlryPrintMerge, EachRecordsBodyIsTheBodyOfItsMergedDesign) {
   }
 }
 
-TEST(QlryPrintMerge, ADataFileThatGrowsWhilePrintingStopsAfterTheRecordsChecked) {
-  QprintRun q;
-  put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
+// Sets the modification time of `path` to `t` (a rewrite that hides itself).
+void setModified(const std::string& path, const timespec& t) {
+  const timespec times[2] = {{0, UTIME_OMIT}, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
   // Larger than one read, so that the printing pass reads on while it prints.
   std::string csv = "v\n";
   for (int i = 0; i < 30000; ++i) csv += "ABCDEFGHI\n";
-  q.putFile("a.csv", csv);
-  ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
-  ASSERT_EQ(q.printer.jobs.size(), 1u);
-  const std::string whole = q.printer.jobs.front();
-  // A label at a time; a record is added once the first has gone.
-  q.printer.batch = 1;
-  bool added = false;
-  q.afterWrite = [&](int) {
-    if (!std::exchange(added, true)) std::ofstream(q.path("a.csv"), std::ios::app) << "LATE\n";
+  const std::size_t inSecondRead = 300000;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    bool stops;
   };
-  EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 2);
-  EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") + ": changed while printing\n");
-  // Every label of the records checked, whole; no job end (CR LF).
-  ASSERT_EQ(q.printer.jobs.size(), 2u);
-  // (Compared as a whole: a diff of two long jobs would be too long to show.)
-  const std::string& got = q.printer.jobs.back();
-  EXPECT_EQ(got.size(), whole.size() - 2);
-  EXPECT_TRUE(got == whole.substr(0, whole.size() - 2));
-  EXPECT_FALSE(q.printer.isOpen());
+  const Case kCases[] = {
+      {"a record added", [](const std::string& p) { std::ofstream(p, std::ios::app) << "LATE\n"; },
+       true},
+      {"cut short", [](const std::string& p) { std::filesystem::resize_file(p, 280000); }, true},
+      {"cut to nothing", [](const std::string& p) { std::filesystem::resize_file(p, 0); }, true},
+      {"rewritten in place, its size and time kept",
+       [&](const std::string& p) {
+         struct stat st {};
+         ASSERT_EQ(::stat(p.c_str(), &st), 0);
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(static_cast<std::streamoff>(inSecondRead));
+         f << "ZZ";
+         f.close();
+         setModified(p, st.st_mtim);
+       },
+       true},
+      {"replaced by a new file under its name (the run reads the one it opened)",
+       [](const std::string& p) {
+         put(p + ".new", "v\nNEW\n");
+         std::filesystem::rename(p + ".new", p);
+       },
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QprintRun q;
+    put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
+    q.putFile("a.csv", csv);
+    ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+    ASSERT_EQ(q.printer.jobs.size(), 1u);
+    const std::string whole = q.printer.jobs.front();
+    const std::size_t label = std::string("ABCDEFGHI\r\n\r\n\r\n").size();
+    // A label at a time; the file changes once the first has gone.
+    q.printer.batch = 1;
+    bool changed = false;
+    q.afterWrite = [&](int) {
+      if (!std::exchange(changed, true)) c.change(q.path("a.csv"));
+    };
+    ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), c.stops ? 2 : 0);
+    ASSERT_EQ(q.printer.jobs.size(), 2u);
+    // (Compared as a whole: a diff of two long jobs would be too long to show.)
+    const std::string& got = q.printer.jobs.back();
+    if (!c.stops) {
+      EXPECT_TRUE(got == whole);
+      EXPECT_EQ(q.err.str(), "");
+      continue;
+    }
+    // The labels of the records read before the change, whole; no job end.
+    const std::size_t printed = got.size() / label;
+    EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") +
+                               ": changed while printing\nqlry-print: stopped after " +
+                               std::to_string(printed) + " labels\n");
+    EXPECT_GT(printed, 0u);
+    EXPECT_LT(printed, 30000u);
+    EXPECT_EQ(got.size(), printed * label);
+    EXPECT_TRUE(got == whole.substr(0, got.size()));
+    EXPECT_FALSE(q.printer.isOpen());
+  }
+}
+
+TEST(QlryPrintMerge, ADataFileChangedBeforeItIsReadAgainIsRefusedBeforeAnyRecord) {
+  struct Case {
+    const char* what;
+    bool whileChecked;  // else after the check
+  };
+  for (const Case& c : {Case{"a record added after the check", false},
+                        Case{"a record added while the check reads it", true}}) {
+    SCOPED_TRACE(c.what);
+    QprintRun q;
+    q.putFile("a.csv", "v\nann\nbob\n");
+    auto add = [&] { std::ofstream(q.path("a.csv"), std::ios::app) << "eve\n"; };
+    qprint::DataFile data(q.path("a.csv"), nullptr);
+    long checked = 0;
+    qprint::CsvReader check("a.csv", [&](const std::vector<std::string>&, long) {
+      if (++checked == 1 && c.whileChecked) add();
+    });
+    data.check(check);
+    EXPECT_EQ(checked, 3);
+    if (!c.whileChecked) {
+      EXPECT_TRUE(data.unchanged());
+      add();
+    }
+    EXPECT_FALSE(data.unchanged());
+    long again = 0;
+    qprint::CsvReader reread("a.csv", [&](const std::vector<std::string>&, long) { ++again; });
+    EXPECT_THROW(data.reread(reread), qprint::DataChanged);
+    EXPECT_EQ(again, 0);
+  }
+}
+
+TEST(QlryPrintMerge, ASmallDataFileChangedAfterItWasReadAgainPrintsWhatWasChecked) {
+  // One read holds the whole file: what prints was checked, whatever the
+  // file holds later.
+  QprintRun q;
+  put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
+  q.putFile("a.csv", "v\nann\nbob\n");
+  q.printer.batch = 1;
+  q.afterWrite = [&](int) { std::filesystem::resize_file(q.path("a.csv"), 0); };
+  EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+  EXPECT_EQ(q.printer.bytes, printedLabels({{"ann", ""}, {"bob", ""}}));
+}
+
+// Every code that code page 437 shows a glyph for but a printer obeys.
+TEST(QlryPrintMerge, CharactersThatCodePage437HoldsAsControlCodesAreRefused) {
+  std::vector<int> codes = {127};
+  for (int code = 1; code < 32; ++code) codes.push_back(code);
+  for (int code : codes) {
+    const char32_t c = cp437::toUnicode(static_cast<std::uint8_t>(code));
+    const std::string glyph = cp437::utf8(c);
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    for (bool preview : {false, true}) {
+      SCOPED_TRACE(glyph + (preview ? " in a preview" : ""));
+      QprintRun q;
+      put(q.labelsDir() / "A.LB2", stripbLabel("{name}", ""));
+      q.putFile("a.csv", "name\nAnn\nAnn" + glyph + "X\n");
+      std::vector<std::string> args = {"-H", q.handover(), "-m", q.path("a.csv"), "A"};
+      if (preview) args.insert(args.begin(), "--preview");
+      EXPECT_EQ(q.run(args), 2);
+      EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") + ": record 3, field name: " + name +
+                                 " \"" + glyph + "\" is control code " + std::to_string(code) +
+                                 " in code page 437 (a printer would obey it, not print it)\n");
+      EXPECT_EQ(q.printer.opens, 0);
+      EXPECT_EQ(q.out.str(), "");
+    }
+  }
+}
+
+TEST(QlryPrintMerge, RecordsAreNumberedAsTheLinesOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<long> numbers;
+  };
+  const Case kCases[] = {
+      {"blank lines count", "h\n\na\n\n\nb\n", {1, 3, 6}},
+      {"CR LF, blank lines of CR LF", "h\r\n\r\na\r\nb\r\n", {1, 3, 4}},
+      {"a line break inside a quoted field", "h,n\na,\"x\ny\"\n\nb,z\n", {1, 2, 5}},
+      {"CR LF inside a quoted field", "h,n\na,\"x\r\ny\"\r\nb,z\r\n", {1, 2, 4}},
+      {"lines ended by a CR alone", "h\ra\r\rb\r", {1, 2, 4}},
+      {"a CR alone, then CR LF", "h\r\r\na\n", {1, 3}},
+      {"blank lines before the header", "\n\nh\na\n", {3, 4}},
+      {"a byte order mark, no line end at the end", "\xEF\xBB\xBFh\n\na", {1, 3}},
+      {"a line of blanks is a record", "h\n \na\n", {1, 2, 3}},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t chunk : {1u, 2u, 3u, 7u, 1000u}) {
+      SCOPED_TRACE(std::string(c.what) + ", read " + std::to_string(chunk) + " at a time");
+      std::vector<long> got;
+      qprint::CsvReader r("f.csv",
+                          [&](const std::vector<std::string>&, long n) { got.push_back(n); });
+      for (std::size_t i = 0; i < c.file.size(); i += chunk)
+        r.feed(std::string_view(c.file).substr(i, chunk));
+      r.finish();
+      EXPECT_EQ(got, c.numbers);
+    }
+  }
+}
+
+TEST(QlryPrintMerge, NamesAndValuesReachStandardErrorWithControlBytesEscaped) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::string error;  // a part of the line
+  };
+  const Case kCases[] = {
+      {"a header name that sets the terminal's title", "name,\x1b]0;owned\x07\nann,x\n",
+       "(its fields: name, \\x1B]0;owned\\x07)"},
+      {"a value with a right-to-left override", "name,zip\nab\xE2\x80\xAE,1\n",
+       "field name: U+202E \"\\xE2\\x80\\xAE\" is not in code page 437"},
+      {"a value with a C1 control", "name,zip\nab\xC2\x9B,1\n",
+       "field name: U+009B (a control character) is not in code page 437"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QprintRun q;
+    // {zip} is no field of the first file: its fields are listed.
+    put(q.labelsDir() / "A.LB2", stripbLabel("{name}", "{zip}"));
+    q.putFile("a.csv", c.csv);
+    EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 2);
+    const std::string err = q.err.str();
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    for (std::size_t i = 0; i + 1 < err.size(); ++i) {
+      const auto b = static_cast<unsigned char>(err[i]);
+      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " at " << i;
+    }
+  }
+}
+
+TEST(QlryPrintMerge, TextShownSafelyKeepsPrintableUtf8AndEscapesTheRest) {
+  const std::pair<std::string, std::string> kCases[] = {
+      {"K\xC3\xB6ln \xE2\x82\xAC 5\" \\ ok", "K\xC3\xB6ln \xE2\x82\xAC 5\" \\ ok"},
+      {"a\x1b[2Jb\tc\x7F", "a\\x1B[2Jb\\x09c\\x7F"},
+      {"\xC0\xAF\xF6", "\\xC0\\xAF\\xF6"},
+      {"\xC2\x9B"
+       "31m",
+       "\\xC2\\x9B"
+       "31m"},
+      {"x\xE2\x80\xAEy\xE2\x80\x8Bz\xEF\xBB\xBF",
+       "x\\xE2\\x80\\xAEy\\xE2\\x80\\x8Bz\\xEF\\xBB\\xBF"},
+  };
+  for (const auto& [text, shown] : kCases) EXPECT_EQ(qprint::shownSafely(text), shown) << text;
 }
 
 TEST(QlryPrintMerge, ALineThatIsNotPrintedIsNotMerged) {

@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/terminal_display.h"
 
@@ -297,6 +298,53 @@ TEST(TerminalDisplay, SmallWindowShowsTheNoticeOnceThenTheWholeScreen) {
             kReset + kOwnColours + kClear);
   EXPECT_NE(back.find("typed meanwhile"), std::string::npos);
   EXPECT_NE(whole, back);
+}
+
+TEST(TerminalDisplay, TheSmallWindowNoticeFitsEveryWindowFrom20x5) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    int cols, rows;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {60,
+       20,
+       {"This window is 60 x 20.", "The screen needs 80 x 25:", "please make the window larger."}},
+      {30,
+       5,
+       {"This window is 30 x 5.", "The screen needs 80 x 25:", "please make the window larger."}},
+      {20,
+       24,
+       {"This window is", "20 x 24.", "The screen needs", "80 x 25:", "please make the",
+        "window larger."}},
+      {20,
+       5,
+       {"This window is", "20 x 5. The screen", "needs 80 x 25:", "please make the",
+        "window larger."}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(smallWindowNotice(c.cols, c.rows), c.lines) << c.cols << " x " << c.rows;
+
+  // Every window too small for the screen, from 20 x 5 up: the whole text,
+  // every line within the window, the sizes never split.
+  for (int cols = 20; cols <= 130; ++cols) {
+    for (int rows = 5; rows <= 60; ++rows) {
+      if (cols >= 80 && rows >= 25) continue;
+      const Lines lines = smallWindowNotice(cols, rows);
+      const std::string size = std::to_string(cols) + " x " + std::to_string(rows) + ".";
+      std::string all;
+      bool sizeWhole = false;
+      for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(cols)) << cols << " x " << rows;
+        all += (all.empty() ? "" : " ") + line;
+        sizeWhole = sizeWhole || line.find(size) != std::string::npos;
+      }
+      EXPECT_LE(lines.size(), static_cast<std::size_t>(rows)) << cols << " x " << rows;
+      EXPECT_EQ(all, "This window is " + size +
+                         " The screen needs 80 x 25: please make the window larger.");
+      EXPECT_TRUE(sizeWhole) << cols << " x " << rows;
+    }
+  }
 }
 
 }  // namespace

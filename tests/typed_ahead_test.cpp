@@ -1,13 +1,15 @@
-// Keys typed ahead across an exec: the decoder's backlog taken up by the
-// next decoder as if nothing had come between, the hand-over variable
-// decoded strictly (valid, malformed, too long), and the variable taken
-// out of the environment by the process it was meant for.
+// The terminal handed over across an exec: the decoder's backlog taken up
+// by the next decoder as if nothing had come between, the terminal's normal
+// modes carried whole, the hand-over variable decoded strictly (valid,
+// malformed, too long), and the variable taken out of the environment by
+// the process it was meant for.
 #include "platform/terminal/typed_ahead.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,9 +74,10 @@ TEST(TypedAhead, TheNextDecoderGoesOnWhereTheLastOneStopped) {
     auto handed = typed_ahead::decode(typed_ahead::encode(4242, first.backlog()));
     ASSERT_TRUE(handed.has_value());
     EXPECT_EQ(handed->pid, 4242);
-    EXPECT_EQ(handed->backlog, first.backlog());
+    EXPECT_EQ(handed->in.backlog, first.backlog());
+    EXPECT_FALSE(handed->in.normalModes);
     KeyDecoder next;
-    next.resume(handed->backlog, 1000);
+    next.resume(handed->in.backlog, 1000);
     next.feed(c.after, 1001);
     next.expire(2000);
     EXPECT_EQ(drain(next, seen), c.expected);
@@ -125,13 +128,13 @@ TEST(TypedAhead, DecodesOnlyWhatItWrites) {
     auto h = typed_ahead::decode(c.text);
     ASSERT_EQ(h.has_value(), c.valid);
     if (h) {
-      EXPECT_EQ(typed_ahead::encode(h->pid, h->backlog), c.text);
+      EXPECT_EQ(typed_ahead::encode(h->pid, h->in.backlog, h->in.normalModes), c.text);
     }
   }
   auto h = typed_ahead::decode("17:0031014d:1b5b");
   ASSERT_TRUE(h);
-  EXPECT_EQ(h->backlog.keys, (Keys{ch('1'), sc(pc::Right)}));
-  EXPECT_EQ(h->backlog.bytes, "\x1b[");
+  EXPECT_EQ(h->in.backlog.keys, (Keys{ch('1'), sc(pc::Right)}));
+  EXPECT_EQ(h->in.backlog.bytes, "\x1b[");
 }
 
 TEST(TypedAhead, AnOverlongBacklogKeepsTheOldestKeys) {
@@ -139,17 +142,17 @@ TEST(TypedAhead, AnOverlongBacklogKeepsTheOldestKeys) {
   b.keys.front() = ch('a');
   auto h = typed_ahead::decode(typed_ahead::encode(17, b));
   ASSERT_TRUE(h);
-  ASSERT_EQ(h->backlog.keys.size(), typed_ahead::kMaxKeys);
-  EXPECT_EQ(h->backlog.keys.front(), ch('a'));
-  EXPECT_EQ(h->backlog.bytes, "");  // they came after the keys left out
+  ASSERT_EQ(h->in.backlog.keys.size(), typed_ahead::kMaxKeys);
+  EXPECT_EQ(h->in.backlog.keys.front(), ch('a'));
+  EXPECT_EQ(h->in.backlog.bytes, "");  // they came after the keys left out
 }
 
 TEST(TypedAhead, TheVariableServesThisProcessOnceAndGoesNoFurther) {
-  typed_ahead::handOver(Backlog{{ch('2')}, ""});
+  typed_ahead::handOver({Backlog{{ch('2')}, ""}, std::nullopt});
   ASSERT_NE(std::getenv(typed_ahead::kVariable), nullptr);
   auto b = typed_ahead::takeHandedOver();
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->keys, Keys{ch('2')});
+  EXPECT_EQ(b->backlog.keys, Keys{ch('2')});
   EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
   EXPECT_FALSE(typed_ahead::takeHandedOver());
 
@@ -166,8 +169,59 @@ TEST(TypedAhead, TheVariableServesThisProcessOnceAndGoesNoFurther) {
 
   // Nothing to hand over: no variable.
   ::setenv(typed_ahead::kVariable, other.c_str(), 1);
-  typed_ahead::handOver(Backlog{});
+  typed_ahead::handOver({});
   EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+}
+
+// Modes unlike any default, so that a field lost on the way shows.
+termios someModes() {
+  termios t;
+  std::memset(&t, 0, sizeof t);
+  t.c_iflag = ICRNL | IXON;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD;
+  t.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+  for (std::size_t i = 0; i < NCCS; ++i) t.c_cc[i] = static_cast<cc_t>(i + 1);
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B9600);
+  return t;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(TypedAhead, TheTerminalGoesAcrossWithItsNormalModes) {
+  const termios modes = someModes();
+  // With keys or without, the modes come back whole.
+  for (const Backlog& backlog : {Backlog{{ch('1'), sc(pc::Right)}, "\x1b["}, Backlog{}}) {
+    const std::string text = typed_ahead::encode(17, backlog, modes);
+    auto h = typed_ahead::decode(text);
+    ASSERT_TRUE(h) << text;
+    EXPECT_EQ(h->in.backlog, backlog);
+    ASSERT_TRUE(h->in.normalModes);
+    EXPECT_TRUE(sameModes(*h->in.normalModes, modes));
+  }
+
+  // Through the environment, also with no key typed ahead.
+  typed_ahead::handOver({Backlog{}, modes});
+  auto b = typed_ahead::takeHandedOver();
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->normalModes);
+  EXPECT_TRUE(sameModes(*b->normalModes, modes));
+  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+
+  // Modes are one whole record or nothing.
+  const std::string whole = typed_ahead::encode(17, {}, modes);
+  const std::string digits = whole.substr(whole.rfind(':') + 1);
+  ASSERT_EQ(digits.size(), 2 * sizeof(termios));
+  for (const std::string& bad :
+       {std::string("17:::"), "17:::" + digits.substr(2), "17:::" + digits + "00",
+        "17:::" + digits + ":", "17:::" + digits.substr(0, digits.size() - 1) + "G",
+        "17:::" + digits.substr(0, digits.size() - 2) + "Ab"}) {
+    SCOPED_TRACE(bad.substr(0, 12));
+    EXPECT_FALSE(typed_ahead::decode(bad));
+  }
 }
 
 }  // namespace

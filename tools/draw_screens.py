@@ -12,6 +12,29 @@ import os
 import sys
 
 ROWS, COLS = 25, 80
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_programs(path):
+    """The label programs of programs.list, in order: dicts of the entries' keywords
+    ("program", "folder", "file-type", "menu", "man", "summary")."""
+    programs = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            keyword, _, value = line.partition(" ")
+            if keyword == "program":
+                programs.append({"program": value})
+            elif not programs:
+                raise ValueError(f"{path}:{number}: {keyword} before the first program")
+            else:
+                programs[-1][keyword] = value.strip()
+    return programs
+
+
+PROGRAMS = read_programs(os.path.join(HERE, "..", "programs.list"))
 
 # Colour keys of the file, in the order COLOURS lists them.
 PALETTE = [
@@ -570,19 +593,24 @@ def file_screen(kind, program, file_type, number):
 
 
 def file_screens():
+    """The Nth program's are SAVEN00 and LOADN00."""
     out = []
     for kind in ("SAVE", "LOAD"):
-        for program, file_type, number in (("STRIPA", ".LB1", 100), ("STRIPB", ".LB2", 200),
-                                           ("STRIPC", ".LB3", 300)):
-            out.append(file_screen(kind, program, file_type, number))
+        for n, p in enumerate(PROGRAMS, 1):
+            out.append(file_screen(kind, p["program"], p["file-type"], n * 100))
     return out
+
+
+def listed(names):
+    """"A", "A and B", "A, B and C"."""
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
 
 
 # ---------------------------------------------------------------------------
 # The library file.
 
 LIBRARY_COMMENT = [
-    " QLRY: the screen library of the label programs STRIPA, STRIPB and STRIPC.",
+    f" QLRY: the screen library of the label programs {listed([p['program'] for p in PROGRAMS])}.",
     " Drawn by tools/draw_screens.py: change the pictures there and run it again.",
     " Each screen is 25 rows of 80 cells: TEXT holds the characters (code page 437",
     " as UTF-8), PAINT one colour key a cell, COLOURS what each key means (FG,BG).",
@@ -616,8 +644,7 @@ def format_screen(s):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "share", "quillory", "QLRY.screens")
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "share", "quillory", "QLRY.screens")
     screens = all_screens()
     for s in screens:
         s.check_free()

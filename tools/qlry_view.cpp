@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     }
     // Each screen stays until a key is pressed; the terminal comes back as it was.
     ScreenModel screen;
-    quillory::TerminalSession session(screen);
+    quillory::HandedInTerminal handedIn;
+    quillory::TerminalSession session(screen, handedIn);
     for (const auto& name : names) {
       screen.setGrid(lib.find(name)->cells);
       session.waitKey();

@@ -104,8 +104,22 @@ constexpr std::size_t FileBatch = 128 * 1024;
 constexpr std::size_t DeviceBatch = 4096;
 // The shortest wait after one that brought nothing.
 constexpr std::int64_t IdleWaitMs = 10;
+// While bytes are queued ahead of a reader, the longest wait before what it
+// has taken is looked at again: a pipe tells only when it has room, which
+// may be long after the reader took the first of them.
+constexpr std::int64_t QueuedLookMs = 20;
 // How long a command that closed its input is given to end and tell why.
 constexpr int EndAfterPipeMs = 1000;
+// How long a command whose job the user stopped is given to take what it
+// was handed (a fraction of a second of its reading) and end, before its
+// group is ended.
+constexpr std::int64_t StoppedCommandMs = 500;
+// How often a command that has taken the whole job is looked at while it
+// works on (and the cancel check asked).
+constexpr std::int64_t CommandLookMs = 100;
+// The variables of the suite's own that no printer command gets (the keys
+// typed ahead, handed from one program of the suite to the next).
+constexpr std::string_view SuiteVariablePrefix = "QUILLORY_";
 
 class MonotonicClock : public Clock {
  public:
@@ -180,6 +194,11 @@ class FdTarget : public PrinterTarget {
     }
   }
   std::pair<int, short> progressFd() const override { return {fd_, POLLOUT}; }
+  // A FIFO whose reader left with bytes of the job unread.
+  int check() override {
+    if (kind_ != Kind::Pipe || !readerGone() || queued() == 0) return 0;
+    return failureOfErrno(EPIPE);
+  }
   std::uint64_t queued() override {
     int n = 0;
     if (kind_ != Kind::Pipe || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
@@ -241,6 +260,11 @@ class FdTarget : public PrinterTarget {
   void cancel() override { closeNow(); }
 
  protected:
+  // No one is left to read the pipe.
+  bool readerGone() const {
+    pollfd p{fd_, 0, 0};
+    return fd_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLERR) != 0;
+  }
   int closeNow() {
     if (fd_ < 0) return 0;
     int fd = std::exchange(fd_, -1);
@@ -255,12 +279,16 @@ class FdTarget : public PrinterTarget {
   std::uint64_t queuedAtFull_ = 0;                  // and what it held then
 };
 
-// The pipe into a command, and the command: it is judged by its exit status
-// once its input is closed; a command that stops reading first fails the
-// job (EPIPE) whatever its status.
+// The pipe into a command, and the command. The command has printed the
+// job when it has read all of it and then exits 0, however long it works on
+// after that (spooling, converting): that wait has no time limit, and the
+// cancel check (Esc, or a signal) ends its group. A command that ends, or
+// closes its input, with bytes of the job unread did not take the job
+// (EPIPE), unless it failed (exit status not 0, or a signal): a device fault.
 class CommandTarget : public FdTarget {
  public:
-  CommandTarget(int fd, pid_t pid) : FdTarget(fd, Kind::Pipe), pid_(pid) {
+  CommandTarget(int fd, pid_t pid, const std::function<bool()>& cancelCheck)
+      : FdTarget(fd, Kind::Pipe), pid_(pid), cancelCheck_(cancelCheck) {
     commandGroup = pid;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   }
@@ -269,37 +297,31 @@ class CommandTarget : public FdTarget {
   int offer(std::string_view bytes, std::size_t& accepted) override {
     int r = FdTarget::offer(bytes, accepted);
     if (r != failures::DeviceIoError || errno != EPIPE) return r;
-    // The command stopped reading: a command that failed is a device fault;
-    // one that went on, or ended well, still lost the rest of the job.
-    if (pidfd_ >= 0) {
-      pollfd p{pidfd_, POLLIN, 0};
-      ::poll(&p, 1, EndAfterPipeMs);
-    }
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      reaped();
-      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return failures::DeviceFault;
-    }
-    return failures::DeviceIoError;
+    return stoppedReading();
   }
 
-  int finish(DeviceWaits& waits, Clock& clock, std::int64_t stallMs) override {
-    // A command that has already ended with bytes of the job still unread
-    // did not take the whole job.
-    if (pidfd_ >= 0 && queued() > 0) {
+  int check() override {
+    if (fd_ < 0) return 0;
+    // Whether it has ended is looked at before what it left unread, which
+    // then no longer changes.
+    bool ended = false;
+    if (pidfd_ >= 0) {
       pollfd p{pidfd_, POLLIN, 0};
-      if (::poll(&p, 1, 0) > 0) {
-        cancel();
-        return failures::DeviceIoError;
-      }
+      ended = ::poll(&p, 1, 0) > 0;
     }
+    if (!ended && !readerGone()) return 0;
+    return queued() == 0 ? 0 : stoppedReading();
+  }
+
+  // Everything accepted has been read (the printer face waited for that):
+  // its input closed, the command is waited for until it ends.
+  int finish(DeviceWaits& waits, Clock& clock, std::int64_t) override {
     if (int r = closeNow()) {
       cancel();
       return r;
     }
-    const std::int64_t deadline = clock.nowMs() + stallMs;
-    int status = 0;
     for (;;) {
+      int status = 0;
       pid_t r = ::waitpid(pid_, &status, WNOHANG);
       if (r == pid_) {
         reaped();
@@ -309,19 +331,31 @@ class CommandTarget : public FdTarget {
         reaped();
         return failures::DeviceIoError;
       }
-      if (clock.nowMs() >= deadline) {
+      if (cancelCheck_ && cancelCheck_()) {
         cancel();
-        return failures::DeviceTimeout;
+        return 0;
       }
-      // The command's end, the keyboard and the screen in one wait; without
-      // a process descriptor, a look now and then.
-      if (pidfd_ >= 0) {
-        waits.waitFor(pidfd_, POLLIN, deadline);
-      } else {
-        waits.waitFor(-1, 0, std::min(deadline, clock.nowMs() + 20));
-      }
+      waitForEnd(waits, clock.nowMs() + CommandLookMs);
     }
   }
+
+  // The user stopped the job: the command keeps what it was handed, and is
+  // given a moment to take it and end before its group is ended.
+  int abandon(DeviceWaits& waits, Clock& clock, std::int64_t) override {
+    closeNow();
+    const std::int64_t deadline = clock.nowMs() + StoppedCommandMs;
+    while (pid_ > 0 && clock.nowMs() < deadline) {
+      pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
+      if (r == pid_ || (r < 0 && errno != EINTR)) {
+        reaped();
+        break;
+      }
+      waitForEnd(waits, deadline);
+    }
+    cancel();
+    return 0;
+  }
+
   void cancel() override {
     closeNow();
     if (pid_ <= 0) return;
@@ -332,6 +366,31 @@ class CommandTarget : public FdTarget {
   }
 
  private:
+  // The command stopped reading with bytes of the job unread: it is given a
+  // moment to end and tell why.
+  int stoppedReading() {
+    if (pidfd_ >= 0) {
+      pollfd p{pidfd_, POLLIN, 0};
+      ::poll(&p, 1, EndAfterPipeMs);
+    }
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped();
+      if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return failures::DeviceFault;
+    }
+    return failures::DeviceIoError;
+  }
+
+  // The command's end, the keyboard and the screen in one wait; without a
+  // process descriptor, a look now and then.
+  void waitForEnd(DeviceWaits& waits, std::int64_t untilMs) {
+    if (pidfd_ >= 0) {
+      waits.waitFor(pidfd_, POLLIN, untilMs);
+    } else {
+      waits.waitFor(-1, 0, untilMs);
+    }
+  }
+
   void reaped() {
     // The group may outlive its leader (a command in the background).
     if (pid_ > 0) ::kill(-pid_, SIGKILL);
@@ -342,6 +401,7 @@ class CommandTarget : public FdTarget {
 
   pid_t pid_;
   int pidfd_ = -1;
+  const std::function<bool()>& cancelCheck_;
 };
 
 // A raw job at the print spooler: the bytes streamed into its document;
@@ -424,7 +484,17 @@ int openPath(const std::string& path, std::unique_ptr<PrinterTarget>& target) {
   return 0;
 }
 
-int openCommand(const std::string& command, std::unique_ptr<PrinterTarget>& target) {
+// The program's environment without the suite's own variables.
+std::vector<char*> commandEnvironment() {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with(SuiteVariablePrefix)) env.push_back(*e);
+  env.push_back(nullptr);
+  return env;
+}
+
+int openCommand(const std::string& command, const std::function<bool()>& cancelCheck,
+                std::unique_ptr<PrinterTarget>& target) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failureOfErrno(errno);
 
@@ -452,7 +522,8 @@ int openCommand(const std::string& command, std::unique_ptr<PrinterTarget>& targ
   std::string sh = "sh", dashC = "-c", cmd = command;
   char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
   pid_t pid = -1;
-  int err = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  std::vector<char*> env = commandEnvironment();
+  int err = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   closeFd(fds[0]);
@@ -461,7 +532,7 @@ int openCommand(const std::string& command, std::unique_ptr<PrinterTarget>& targ
     return failures::DeviceIoError;
   }
   ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  target = std::make_unique<CommandTarget>(fds[1], pid);
+  target = std::make_unique<CommandTarget>(fds[1], pid, cancelCheck);
   return 0;
 }
 
@@ -509,8 +580,9 @@ int PosixPrinter::open(std::string_view deviceName) {
   if (target.starts_with(SpoolerPrefix))
     return openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, stallLimit_,
                        cancelCheck_, target_);
-  return !target.empty() && target.front() == '|' ? openCommand(target.substr(1), target_)
-                                                  : openPath(target, target_);
+  return !target.empty() && target.front() == '|'
+             ? openCommand(target.substr(1), cancelCheck_, target_)
+             : openPath(target, target_);
 }
 
 int PosixPrinter::offer(std::string_view bytes, std::size_t& accepted) {
@@ -531,7 +603,8 @@ int PosixPrinter::wait() {
   if (failure_ != 0) return failure_;
   // Progress is what the device took since the last look, as well as what
   // it accepted.
-  delivered();
+  const bool queued = delivered() < accepted_;
+  if (int r = target_->check()) return fail(r);
   const std::int64_t start = clock_->nowMs();
   const std::int64_t deadline = lastProgressMs_ + stallLimit_.count();
   if (start >= deadline) return fail(failures::DeviceTimeout);
@@ -539,6 +612,7 @@ int PosixPrinter::wait() {
   std::int64_t until = deadline;
   if (std::int64_t again = target_->lookAgainMs(); again > 0)
     until = std::min(until, start + again);
+  if (queued) until = std::min(until, start + QueuedLookMs);
   // Some drivers say writable and then take nothing: after such a wait, a
   // short one by the clock, so as not to spin on them.
   if (saidReady_) {
@@ -578,14 +652,40 @@ int PosixPrinter::abandon() {
   return end(true);
 }
 
+int PosixPrinter::drain(bool& stopped) {
+  stopped = false;
+  // A reader that keeps up takes the end of a job within a few
+  // milliseconds: the first looks come soon, then at the longest wait.
+  std::int64_t look = 1;
+  for (;; look = std::min(look * 2, QueuedLookMs)) {
+    if (delivered() >= accepted_) return 0;
+    if (int r = target_->check()) return r;
+    if (cancelCheck_ && cancelCheck_()) {
+      stopped = true;
+      return 0;
+    }
+    const std::int64_t now = clock_->nowMs();
+    const std::int64_t deadline = lastProgressMs_ + stallLimit_.count();
+    if (now >= deadline) return failures::DeviceTimeout;
+    // Only a reader that has gone shows on the descriptor; what it took is
+    // looked at again soon.
+    waits_->waitFor(target_->progressFd().first, 0, std::min(deadline, now + look));
+  }
+}
+
 int PosixPrinter::end(bool abandoned) {
   if (!target_) return 0;
+  // A job that ends normally has ended when the target has taken all of it.
+  int drained = 0;
+  bool stopped = false;
+  if (failure_ == 0 && !abandoned) drained = drain(stopped);
   std::unique_ptr<PrinterTarget> target = std::move(target_);
-  // A failure already reported ends the job without a second report.
-  if (failure_ != 0) {
+  // A failure already reported ends the job without a second report; so
+  // does the cancel check while the job drains.
+  if (failure_ != 0 || drained != 0 || stopped) {
     target->cancel();
     failure_ = 0;
-    return 0;
+    return drained;
   }
   const std::int64_t stall = stallLimit_.count();
   return abandoned ? target->abandon(*waits_, *clock_, stall)

@@ -9,7 +9,9 @@
 //   |COMMAND                     run with /bin/sh -c in a process group of
 //                                its own, the bytes on its standard input;
 //                                its output goes to /dev/null so that it
-//                                never draws on the screen
+//                                never draws on the screen, and its
+//                                environment is the program's without the
+//                                suite's own variables (QUILLORY_...)
 //   cups:QUEUE, cups:            a raw job on the print spooler's queue QUEUE
 //                                or its default destination, followed until
 //                                it has printed (cups_job.h: its failure
@@ -26,21 +28,32 @@
 // queued ahead of the reader is kept to about a quarter of a second of its
 // reading (the pipe starts one page large, fed 256 bytes ahead) and grows
 // only while the reader keeps up, so a fast reader gets large writes and
-// Esc on a slow printer stops close to the label it is printing.
+// Esc on a slow printer stops close to the label it is printing. While
+// bytes are queued ahead of the reader, no wait is longer than 20 ms, so
+// that what it has taken (delivered()) is known soon after it takes it.
+//
+// Ending: close() first waits until a FIFO's reader or a command has taken
+// everything queued ahead of it, with the stall limit, and fails at once
+// when the reader leaves or the command ends with bytes of the job unread.
+// A command that has taken the whole job is then waited for until it ends,
+// with no time limit. Meanwhile the cancel check (Esc, or a signal) ends
+// the wait: a command is ended with its group, and it is no failure.
+// abandon() (Esc during the job) leaves what was handed over to the target;
+// a command gets half a second to take it and end, then its group is ended.
 //
 // Failure numbers:
 //   27  ENOSPC (out of paper; /dev/full gives it too), EFBIG (a file-size
 //       limit when printing to a file)
 //   25  EIO, or a command that exits non-zero or is killed by a signal
 //   24  ENXIO (no reader behind a FIFO, no device behind the name), or no
-//       progress for the stall limit (5 seconds) on a write; also a command
-//       that has not ended that long after its input was closed
+//       progress for the stall limit (5 seconds) on a write, or while the
+//       job drains at its end
 //   76  the target's directory does not exist (ENOENT, ENOTDIR)
 //   70  no permission (EACCES, EPERM, EROFS)
 //   68  a relative name without a device line, or ENODEV
-//   57  anything else: EPIPE (a FIFO whose reader left, or a command that
-//       stopped reading before the whole job was written, whatever its exit
-//       status), EISDIR, ...
+//   57  anything else: EPIPE (a FIFO whose reader left with bytes unread,
+//       or a command that stopped reading or ended with bytes of the job
+//       unread and exit status 0, however small the job), EISDIR, ...
 #pragma once
 #include <sys/types.h>
 
@@ -76,12 +89,16 @@ class PrinterTarget {
   virtual int offer(std::string_view bytes, std::size_t& accepted) = 0;
   // What to wait on for progress: a descriptor and poll events (-1: none).
   virtual std::pair<int, short> progressFd() const = 0;
+  // A failure that shows without a write: bytes queued that no one is left
+  // to read.
+  virtual int check() { return 0; }
   // For a target without such a descriptor: how soon to look again (ms).
   virtual std::int64_t lookAgainMs() const { return 0; }
   // Bytes accepted and not yet taken by the device (0 when unknown).
   virtual std::uint64_t queued() = 0;
   virtual std::size_t batchSize() const = 0;
-  // Ends the job normally, everything accepted handed over.
+  // Ends the job normally, everything accepted taken by the device as far as
+  // queued() tells.
   virtual int finish(DeviceWaits& waits, Clock& clock, std::int64_t stallMs) = 0;
   // Ends the job the user stopped (Esc); as finish() unless the target can
   // take back what it holds.
@@ -97,10 +114,9 @@ class PosixPrinter : public PrinterDevice {
   static constexpr std::chrono::milliseconds DefaultStallLimit{5000};
 
   // `devices`: device name -> target, as the hand-over file gives them.
-  // `stallLimit`: how long a write may make no progress before it is a
-  // time-out; likewise how long a command may take to end after its input
-  // was closed. `clock` and `waits` (the terminal session) may be left out:
-  // a monotonic clock and a plain poll of the target stand in.
+  // `stallLimit`: how long a write, or the job's end while bytes are
+  // queued, may make no progress before it is a time-out. `clock` and `waits` (the terminal
+  // session) may be left out: a monotonic clock and a plain poll of the target stand in.
   explicit PosixPrinter(std::vector<std::pair<std::string, std::string>> devices,
                         std::chrono::milliseconds stallLimit = DefaultStallLimit,
                         Clock* clock = nullptr, DeviceWaits* waits = nullptr);
@@ -117,13 +133,19 @@ class PosixPrinter : public PrinterDevice {
   int abandon() override;
   bool isOpen() const override { return target_ != nullptr; }
 
-  // Asked between looks at a spooler job that is followed to its end; true
-  // (the user pressed Esc) cancels the job at the spooler.
+  // Asked while a job ends: between looks at a spooler job that is followed
+  // to its end, while a FIFO or command takes what is queued, and while a
+  // command that has taken the job works on. True (the user pressed Esc, or
+  // a signal came) cancels the job at the spooler or ends the command with
+  // its group; the job then ends with no failure.
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
  private:
   int fail(int number);
   int end(bool abandoned);
+  // Waits until the target has taken every byte accepted; `stopped` when the
+  // cancel check said so.
+  int drain(bool& stopped);
 
   std::vector<std::pair<std::string, std::string>> devices_;
   std::chrono::milliseconds stallLimit_;

@@ -5,12 +5,17 @@
 // exit status, with the terminal back in its normal mode.
 #include "platform/terminal/program_host.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/fatal_error.h"
@@ -47,15 +52,21 @@ int answered(const std::string& name) {
 // The parts every program on the terminal draws and reads with.
 using TerminalBody = std::function<int(Console&, TerminalSession&)>;
 
-// Runs `body` with the screen and the terminal session; whatever ends it,
-// the terminal is restored (a body that leaves a screen standing restores
-// it itself) and an exception becomes one line and its status.
-int runOnTerminal(const std::string& program, const TerminalBody& body) {
+// Runs `body` with the screen and the terminal session, which takes up the
+// terminal `handedIn` holds; whatever ends it, the terminal is restored (a
+// body that leaves a screen standing restores it itself) before an
+// exception becomes one line and its status.
+int runOnTerminal(const std::string& program, HandedInTerminal& handedIn,
+                  const TerminalBody& body) {
+  const auto failAfterGivingBack = [&](const std::string& what, int status) {
+    handedIn.giveBack();
+    return fail(program, what, status);
+  };
   try {
     ScreenModel screen;
     ScreenManager manager(screen, shareDir());
     Console console(screen, manager);
-    TerminalSession terminal(screen);
+    TerminalSession terminal(screen, handedIn);
     try {
       int status = body(console, terminal);
       terminal.restore();
@@ -65,27 +76,31 @@ int runOnTerminal(const std::string& program, const TerminalBody& body) {
       throw;
     }
   } catch (const HandOverFailed& e) {
-    return fail(program, e.what(), kStatusHandOverFailed);
+    return failAfterGivingBack(e.what(), kStatusHandOverFailed);
   } catch (const FatalError& e) {
-    return fail(program, e.what(), kStatusFatal);
+    return failAfterGivingBack(e.what(), kStatusFatal);
   } catch (const std::exception& e) {
-    return fail(program, std::string("internal error: ") + e.what(), kStatusFatal);
+    return failAfterGivingBack(std::string("internal error: ") + e.what(), kStatusFatal);
   } catch (...) {
-    return fail(program, "internal error", kStatusFatal);
+    return failAfterGivingBack("internal error", kStatusFatal);
   }
 }
 
-// Reads the hand-over file into `file`; on failure one line and its status.
+// Reads the hand-over file into `file`; on failure the terminal handed in
+// is given back, then one line and its status.
 std::optional<int> readHandover(const std::string& program, const std::string& path,
-                                HandoverFile& file) {
+                                HandoverFile& file, HandedInTerminal& handedIn) {
+  std::string error;
   try {
     file = readHandoverFile(path);
+    return std::nullopt;
   } catch (const HandoverError& e) {
-    return fail(program, e.what(), kStatusFatal);
+    error = e.what();
   } catch (const FatalError& e) {
-    return fail(program, e.what(), kStatusFatal);
+    error = e.what();
   }
-  return std::nullopt;
+  handedIn.giveBack();
+  return fail(program, error, kStatusFatal);
 }
 
 // MENU HANDOVER_FILE: the file's menu line, or LABEL beside this program.
@@ -93,6 +108,39 @@ std::vector<std::string> menuCommand(const HandoverFile& file, const std::string
   std::vector<std::string> argv{file.menu ? *file.menu : (executableDir() / "label").string()};
   if (!handoverPath.empty()) argv.push_back(asOperand(handoverPath));
   return argv;
+}
+
+namespace fs = std::filesystem;
+
+// The file the exec of a name without "/" starts: the first executable
+// file of that name in a directory of PATH.
+fs::path foundOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (;;) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    const fs::path candidate = fs::path(dir.empty() ? "." : std::string(dir)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return {};
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+// Whether `program` (a path, or a name looked up on PATH as the exec looks
+// it up) is one of the suite's programs beside this one: label (also by a
+// link of another name), stripa, stripb or stripc. Those take the terminal
+// over as this one leaves it.
+bool isProgramOfTheSuite(const std::string& program) {
+  if (program.empty()) return false;
+  const fs::path file =
+      program.find('/') != std::string::npos ? fs::path(program) : foundOnPath(program);
+  if (file.empty()) return false;
+  const fs::path here = executableDir();
+  std::error_code error;
+  for (const char* name : {"label", "stripa", "stripb", "stripc"})
+    if (fs::equivalent(file, here / name, error)) return true;
+  return false;
 }
 
 }  // namespace
@@ -173,11 +221,12 @@ terminal.
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   const std::string handoverPath = line.operand.value_or("");
+  HandedInTerminal handedIn;
   HandoverFile file;
   if (!handoverPath.empty())
-    if (auto status = readHandover(line.name, handoverPath, file)) return *status;
+    if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
+  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
     PosixLabelStore store(file.mounts);
     PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal, &terminal);
     // Esc still cancels a spooler job while it is followed until it has printed.
@@ -185,11 +234,14 @@ terminal.
       std::optional<Key> k = terminal.takeReadKey();
       return k && k->is(keys::Esc);
     });
-    // The leaving box stays on the terminal's normal screen while the menu
-    // program starts; no printer command outlives the program.
-    ExecMenuLauncher launcher(menuCommand(file, handoverPath), [&terminal] {
+    // The leaving box stays on the screen while the menu program starts;
+    // no printer command outlives the program.
+    const std::vector<std::string> menu = menuCommand(file, handoverPath);
+    const NextProgram next =
+        isProgramOfTheSuite(menu[0]) ? NextProgram::OfTheSuite : NextProgram::Other;
+    ExecMenuLauncher launcher(menu, [&terminal, next] {
       endPrinterCommand();
-      terminal.handOver();
+      terminal.handOver(next);
     });
     Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
     int status = body(platform, file.block);
@@ -205,24 +257,27 @@ int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
   std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
+  HandedInTerminal handedIn;
   // Making the default hand-over file under a file-size limit fails, not ends the menu.
   terminal_signals::ignoreFileSizeLimitSignal();
   std::string handoverPath;
   try {
     handoverPath = line.operand ? *line.operand : defaultHandover();
   } catch (const FatalError& e) {
+    handedIn.giveBack();
     return fail(line.name, e.what(), kStatusFatal);
   }
   HandoverFile file;
-  if (auto status = readHandover(line.name, handoverPath, file)) return *status;
+  if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, [&](Console& console, TerminalSession& terminal) {
+  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
     const std::optional<std::string> program = body(console, terminal, file.block);
     if (!program) {
       terminal.restore();
       return 0;
     }
-    terminal.handOver();
+    // The label programs are beside this one.
+    terminal.handOver(NextProgram::OfTheSuite);
     execProgram({(executableDir() / *program).string(), asOperand(handoverPath)});
   });
 }

@@ -5,12 +5,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/screen_model.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_render.h"
 
 namespace quillory {
+
+// The lines of the notice for a window of `cols` x `rows`, which fit it
+// from 20 x 5 up: a sentence a line where they fit, shorter lines where
+// the window is narrow.
+std::vector<std::string> smallWindowNotice(int cols, int rows);
 
 class TerminalDisplay {
  public:

@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/fatal_error.h"
 #include "platform/terminal/screen_printout.h"
@@ -44,11 +46,54 @@ std::string resetBytes() {
   return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup");
 }
 
+// The program's modes that the terminal's strings set, once it is on the
+// alternate screen.
+std::string programModeBytes() {
+  return capability("enacs");
+}
+
+// What the signal handlers need for the terminal on `fd` with these normal
+// modes.
+terminal_signals::TerminalModes signalModes(int fd, const termios& normal) {
+  return {fd, normal, terminal_writer::rawModes(normal), resetBytes(),
+          capability("smcup") + programModeBytes()};
+}
+
 }  // namespace
 
-TerminalSession::TerminalSession(ScreenModel& screen)
-    : screen_(screen), handedIn_(typed_ahead::takeHandedOver()) {
+HandedInTerminal::HandedInTerminal() : handed_(typed_ahead::takeHandedOver()) {
+  if (!handed_ || !handed_->normalModes) return;
+  terminal_writer::loadTerminfo(STDOUT_FILENO);
   terminal_signals::install();
+  terminal_signals::arm(signalModes(STDOUT_FILENO, *handed_->normalModes));
+}
+
+void HandedInTerminal::giveBack() {
+  if (handed_ && handed_->normalModes) {
+    terminal_signals::disarm();
+    writeAll(STDOUT_FILENO,
+             capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup"));
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &*handed_->normalModes);
+    terminal_signals::uninstall();
+  }
+  handed_.reset();
+}
+
+std::optional<typed_ahead::HandedIn> HandedInTerminal::take() {
+  return std::exchange(handed_, std::nullopt);
+}
+
+TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn)
+    : screen_(screen), handedIn_(handedIn.take()) {
+  terminal_signals::install();
+  if (handedIn_ && handedIn_->normalModes) {
+    // The program before this one left the terminal in the program's modes
+    // on the alternate screen: it is ours as it stands.
+    normalModes_ = *handedIn_->normalModes;
+    modesFd_ = STDOUT_FILENO;
+    running_ = true;
+    terminal_signals::arm(signalModes(modesFd_, normalModes_));
+  }
 }
 
 TerminalSession::~TerminalSession() {
@@ -56,17 +101,20 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::start() {
-  if (running_) return;
+  if (running_ && display_) return;
   terminal_signals::install();
   const bool first = !display_;
   if (first) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
       throw FatalError("standard input and output must be a terminal");
     modesFd_ = STDOUT_FILENO;
-    if (tcgetattr(modesFd_, &normalModes_) != 0)
+    // A terminal handed over came with its normal modes.
+    if (!running_ && tcgetattr(modesFd_, &normalModes_) != 0)
       throw FatalError(std::string("cannot read the terminal modes: ") + std::strerror(errno));
     const char* term = std::getenv("TERM");
     const std::string termName = term ? term : "";
+    if (termName.empty())
+      throw FatalError("TERM is not set: the terminal type is needed to draw the screen");
     if (!terminal_writer::loadTerminfo(STDOUT_FILENO))
       throw FatalError("cannot use the terminal type '" + termName + "'");
     caps_ = terminal_writer::capabilities();
@@ -80,18 +128,26 @@ void TerminalSession::start() {
     options.escapeTimeoutMs = kEscapeTimeoutMs;
     decoder_ = KeyDecoder(std::move(options));
     display_ = std::make_unique<TerminalDisplay>(screen_, caps_, glyphs_);
-    if (handedIn_) decoder_.resume(*handedIn_, nowMs());
+    if (handedIn_) decoder_.resume(handedIn_->backlog, nowMs());
     handedIn_.reset();
   }
-  const termios raw = terminal_writer::rawModes(normalModes_);
-  if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
-    throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
-  running_ = true;
-  terminal_signals::arm(modesFd_, normalModes_, resetBytes());
-  writeAll(STDOUT_FILENO, capability("smcup") + capability("enacs"));
+  takeOver();
   takeWindowSize();
   // Back after restore(): the screen comes back as it was.
   if (!first) refresh();
+}
+
+void TerminalSession::takeOver() {
+  const termios raw = terminal_writer::rawModes(normalModes_);
+  if (tcsetattr(modesFd_, TCSADRAIN, &raw) != 0)
+    throw FatalError(std::string("cannot set the terminal modes: ") + std::strerror(errno));
+  // A terminal handed over is on the alternate screen already: entering it
+  // again would lose where the shell's cursor was.
+  const bool onAlternateScreen = running_;
+  running_ = true;
+  terminal_signals::arm(signalModes(modesFd_, normalModes_));
+  writeAll(STDOUT_FILENO,
+           (onAlternateScreen ? std::string() : capability("smcup")) + programModeBytes());
 }
 
 void TerminalSession::restore() {
@@ -114,14 +170,27 @@ std::string TerminalSession::leavingScreen() const {
   return normalScreen;
 }
 
-void TerminalSession::handOver() {
-  // Whatever the next program is, it finds the terminal as a shell leaves
-  // it: normal modes and the normal screen, with our last screen (the
-  // leaving box) painted on it so that it stands while the next one starts.
-  if (running_) refresh();
-  restoreLeavingScreen();
-  // A session that never took the terminal over passes on what it was given.
-  typed_ahead::handOver(display_ ? decoder_.backlog() : handedIn_.value_or(KeyDecoder::Backlog{}));
+void TerminalSession::handOver(NextProgram next) {
+  // The last screen (the leaving box) stands while the next program starts.
+  if (running_ && display_) refresh();
+  if (next == NextProgram::Other) {
+    // It finds the terminal as a shell leaves it. The keys typed ahead were
+    // meant for the suite: those read go no further, the rest are dropped.
+    restoreLeavingScreen();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    return;
+  }
+  // One of the suite takes the terminal over as it stands; the signal
+  // handlers give it back until the exec. A session that never took the
+  // terminal over passes on what it was given.
+  typed_ahead::HandedIn handed;
+  if (display_)
+    handed.backlog = decoder_.backlog();
+  else if (handedIn_)
+    handed.backlog = handedIn_->backlog;
+  if (running_) handed.normalModes = normalModes_;
+  typed_ahead::handOver(handed);
+  std::fflush(stdout);
 }
 
 void TerminalSession::restoreLeavingScreen() {

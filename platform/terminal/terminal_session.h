@@ -6,9 +6,11 @@
 // decoded into keys that wait in order until they are taken. Waits sleep in
 // poll(): an idle program uses no processor time.
 //
-// Between the programs of the suite the terminal is handed over by exec:
-// the alternate screen stays up, and the keys typed ahead go with it (see
-// typed_ahead.h), so that none is lost on the way.
+// Between the programs of the suite the terminal is handed over by exec as
+// it stands: in the program's modes and on the alternate screen, with the
+// keys typed ahead (see typed_ahead.h), so that none is lost or echoed on
+// the way and the shell's screen comes back when the suite ends. Any other
+// program finds the terminal as a shell leaves it, and no key of ours.
 #pragma once
 #include <poll.h>
 #include <termios.h>
@@ -26,13 +28,40 @@
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_render.h"
+#include "platform/terminal/typed_ahead.h"
 #include "platform/tone.h"
 
 namespace quillory {
 
+// What the program before this one in the suite handed over by exec, taken
+// out of the environment as the program starts. When it brings the
+// terminal in the program's modes, an ending signal gives the terminal back
+// from then on, and so does an end before a session takes it up (a
+// hand-over file that went bad meanwhile).
+class HandedInTerminal {
+ public:
+  HandedInTerminal();
+  ~HandedInTerminal() { giveBack(); }
+  HandedInTerminal(const HandedInTerminal&) = delete;
+  HandedInTerminal& operator=(const HandedInTerminal&) = delete;
+
+  // The terminal back in its normal modes and on its normal screen, the
+  // keys dropped; nothing when no terminal came or a session took it up.
+  void giveBack();
+  // What came, once, for the session that takes the terminal up.
+  std::optional<typed_ahead::HandedIn> take();
+
+ private:
+  std::optional<typed_ahead::HandedIn> handed_;
+};
+
+// Who runs next on the terminal after an exec.
+enum class NextProgram { OfTheSuite, Other };
+
 class TerminalSession : public Keyboard, public Clock, public Tone, public DeviceWaits {
  public:
-  explicit TerminalSession(ScreenModel& screen);
+  // Takes up what `handedIn` holds.
+  TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -52,18 +81,23 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   // Puts the terminal back in its normal mode and normal screen. Nothing
   // happens when it is already back or was never taken over.
   void restore();
-  // Readies the terminal for the program that replaces this one by exec:
-  // the terminal in its normal mode and on its normal screen, the last
-  // screen (the leaving box) painted there, and the keys typed and not taken
-  // handed over in the environment. restore() after it (the exec failed)
-  // takes the keys back.
-  void handOver();
+  // Readies the terminal for the program that replaces this one by exec.
+  // One of the suite gets it as it stands, the last screen (the leaving
+  // box) shown, with the keys typed and not taken and the modes to give it
+  // back in, in the environment. Any other gets it in its normal mode, on
+  // its normal screen with the last screen painted there, and the keys
+  // typed ahead, read or not, are dropped. restore() after it (the exec
+  // failed) gives the terminal back and takes the hand-over back.
+  void handOver(NextProgram next);
   // Ends the session leaving the last screen painted on the terminal's
   // normal screen, the cursor where the model has it (the refusal notice).
   void restoreLeavingScreen();
 
  private:
   void start();
+  // The terminal in the program's modes, on the alternate screen, and the
+  // signal handlers ready to give it back and take it again.
+  void takeOver();
   // What takes the terminal back to its normal screen.
   std::string leavingScreen() const;
   void refresh();
@@ -83,9 +117,11 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   std::unique_ptr<TerminalDisplay> display_;  // made when the terminal is first taken over
   termios normalModes_{};
   int modesFd_ = -1;
-  bool running_ = false;  // the program has the terminal
-  // The keys the program before this one left, until the terminal is taken over.
-  std::optional<KeyDecoder::Backlog> handedIn_;
+  // The program has the terminal: in its modes, on the alternate screen
+  // (also when the program before this one handed it over so).
+  bool running_ = false;
+  // What the program before this one left, until the terminal is taken over.
+  std::optional<typed_ahead::HandedIn> handedIn_;
   std::int64_t lastRefreshMs_ = 0;
 };
 

@@ -1,10 +1,14 @@
 // Signals while the program has the terminal: a window change wakes the
 // main loop through a pipe; a signal that ends the program (SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT) first puts the terminal back in its normal mode, then
-// ends the program as that signal would have; a save it cuts short leaves no
-// new file behind. SIGPIPE is ignored so that a printer command that goes
-// away gives a failure, not the end, and SIGXFSZ so that a file-size limit
-// gives a full disk.
+// SIGINT, SIGQUIT, and those of a fault or of no use to the program:
+// SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM) first
+// puts the terminal back in its normal mode, then ends the program as that
+// signal would have; a save it cuts short leaves no new file behind. A stack
+// overflow is handled on a stack of its own. SIGTSTP (a shell's job control)
+// gives the terminal back before the program stops, and SIGCONT takes it
+// over again and has the screen painted whole. SIGPIPE is ignored so that a
+// printer command that goes away gives a failure, not the end, and SIGXFSZ
+// so that a file-size limit gives a full disk.
 #pragma once
 #include <termios.h>
 
@@ -12,21 +16,36 @@
 
 namespace quillory::terminal_signals {
 
+// What the handlers need to give the terminal back and take it again,
+// ready before any signal comes (a handler can only write bytes and set
+// modes).
+struct TerminalModes {
+  int fd = -1;
+  termios normal{};      // the terminal's own modes
+  termios program{};     // the program's modes (raw)
+  std::string giveBack;  // undoes the program's modes and leaves the alternate screen
+  std::string takeBack;  // the alternate screen and the program's modes again
+};
+
 // Installs the handlers (before curses starts, so that curses keeps out).
 void install();
-// From now on an ending signal restores `normal` on `fd` and writes `reset`
-// (the terminal's strings that undo the program's modes).
-void arm(int fd, const termios& normal, const std::string& reset);
+// From now on an ending signal gives the terminal back as `modes` says,
+// and SIGTSTP and SIGCONT give it back and take it again.
+void arm(const TerminalModes& modes);
 // Ignores SIGXFSZ (part of install; also for programs without a terminal).
 void ignoreFileSizeLimitSignal();
-// The terminal is back in its normal mode: ending signals just end.
+// The terminal is back in its normal mode: ending signals just end, and
+// SIGTSTP just stops.
 void disarm();
 // Every signal back to its default handling (before exec and at the end).
 void uninstall();
 
-// The descriptor that becomes readable when the window changed size.
+// The descriptor that becomes readable when the screen must be painted
+// again whole: the window changed size, or the program was continued after
+// a stop.
 int resizeFd();
-// Empties the pipe; tells whether a window change came since the last call.
+// Empties the pipe; tells whether a window change or a continue came since
+// the last call.
 bool takeResize();
 
 }  // namespace quillory::terminal_signals

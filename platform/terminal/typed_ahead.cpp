@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace quillory::typed_ahead {
 namespace {
@@ -48,9 +49,12 @@ std::optional<long> pidOf(std::string_view digits) {
   return pid;
 }
 
+constexpr std::size_t kModesDigits = 2 * sizeof(termios);
+
 }  // namespace
 
-std::string encode(long pid, const KeyDecoder::Backlog& backlog) {
+std::string encode(long pid, const KeyDecoder::Backlog& backlog,
+                   const std::optional<termios>& normalModes) {
   std::string out = std::to_string(pid) + ':';
   const std::size_t keys = std::min(backlog.keys.size(), kMaxKeys);
   for (std::size_t i = 0; i < keys; ++i) {
@@ -62,48 +66,68 @@ std::string encode(long pid, const KeyDecoder::Backlog& backlog) {
   // that long has none anyway.
   if (keys == backlog.keys.size() && backlog.bytes.size() <= kMaxBytes)
     for (char c : backlog.bytes) putHex(out, static_cast<unsigned char>(c));
+  if (normalModes) {
+    out += ':';
+    unsigned char record[sizeof(termios)];
+    std::memcpy(record, &*normalModes, sizeof record);
+    for (unsigned char b : record) putHex(out, b);
+  }
   return out;
 }
 
 std::optional<HandedOver> decode(std::string_view text) {
-  if (text.size() > kMaxPidDigits + 2 + 4 * kMaxKeys + 2 * kMaxBytes) return std::nullopt;
+  if (text.size() > kMaxPidDigits + 3 + 4 * kMaxKeys + 2 * kMaxBytes + kModesDigits)
+    return std::nullopt;
   const std::size_t first = text.find(':');
   if (first == std::string_view::npos) return std::nullopt;
   const std::size_t second = text.find(':', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
+  const std::size_t third = text.find(':', second + 1);
+  const std::size_t bytesEnd = third == std::string_view::npos ? text.size() : third;
   const auto pid = pidOf(text.substr(0, first));
   const auto keys = fromHex(text.substr(first + 1, second - first - 1));
-  const auto bytes = fromHex(text.substr(second + 1));
+  const auto bytes = fromHex(text.substr(second + 1, bytesEnd - second - 1));
   if (!pid || !keys || !bytes || keys->size() % 2 != 0) return std::nullopt;
   if (keys->size() / 2 > kMaxKeys || bytes->size() > kMaxBytes) return std::nullopt;
 
   HandedOver h{*pid, {}};
+  if (third != std::string_view::npos) {
+    // The modes are one whole record, written only when there are modes.
+    const std::string_view digits = text.substr(third + 1);
+    if (digits.size() != kModesDigits) return std::nullopt;
+    const auto record = fromHex(digits);
+    if (!record) return std::nullopt;
+    termios modes;
+    std::memcpy(&modes, record->data(), sizeof modes);
+    h.in.normalModes = modes;
+  }
   for (std::size_t i = 0; i < keys->size(); i += 2) {
     const auto kind = static_cast<unsigned char>((*keys)[i]);
     const auto code = static_cast<std::uint8_t>((*keys)[i + 1]);
     // No key is NUL or scan code 0.
     if (kind > 1 || code == 0) return std::nullopt;
-    h.backlog.keys.push_back(kind ? Key::scan(code) : Key::character(code));
+    h.in.backlog.keys.push_back(kind ? Key::scan(code) : Key::character(code));
   }
-  h.backlog.bytes = std::move(*bytes);
+  h.in.backlog.bytes = std::move(*bytes);
   return h;
 }
 
-void handOver(const KeyDecoder::Backlog& backlog) {
-  if (backlog.empty()) {
+void handOver(const HandedIn& handed) {
+  if (handed.backlog.empty() && !handed.normalModes) {
     withdraw();
     return;
   }
-  ::setenv(kVariable, encode(static_cast<long>(::getpid()), backlog).c_str(), 1);
+  ::setenv(kVariable,
+           encode(static_cast<long>(::getpid()), handed.backlog, handed.normalModes).c_str(), 1);
 }
 
-std::optional<KeyDecoder::Backlog> takeHandedOver() {
+std::optional<HandedIn> takeHandedOver() {
   const char* value = std::getenv(kVariable);
   if (!value) return std::nullopt;
   std::optional<HandedOver> h = decode(value);
   withdraw();
   if (!h || h->pid != static_cast<long>(::getpid())) return std::nullopt;
-  return std::move(h->backlog);
+  return std::move(h->in);
 }
 
 void withdraw() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ways a label program stops short: a malformed hand-over file (one line
-# naming file and line, status 2, the screen untouched) and a menu program
-# that cannot be started at Exit (terminal restored, one line, status 1).
+# naming file and line, status 2, the screen untouched), a menu program
+# that cannot be started at Exit (terminal restored, one line, status 1),
+# and no TERM in the environment (one line saying so, status 2).
 . "$(dirname "$0")/lib.sh"
 
 printf '0=C\n1=1\nmount C=relative/dir\n' >"$WORK/bad"
@@ -24,3 +25,15 @@ wait_file "$WORK/stty"
   fail "failed hand-over: stderr should be one line naming the menu program, was: $(cat "$WORK/err")"
 tr ' ;' '\n\n' <"$WORK/stty" | grep -qx icanon || fail "failed hand-over: terminal left in raw mode"
 [ "$(pane_format '#{alternate_on}')" = 0 ] || fail "failed hand-over: left on the alternate screen"
+
+# No TERM: the line says so, and the terminal is as it was.
+FAIL_CONTEXT="TERM unset"
+rm -f "$WORK/status" "$WORK/stty"
+start_pane "stty -a >'$WORK/stty-before'; env -u TERM '$BIN/stripa' '$WORK/handover' 2>'$WORK/err'; echo \$? >'$WORK/status'; stty -a >'$WORK/stty'; read _"
+wait_file "$WORK/status"
+wait_file "$WORK/stty"
+[ "$(cat "$WORK/status")" = 2 ] || fail "status $(cat "$WORK/status"), not 2"
+[ "$(wc -l <"$WORK/err")" = 1 ] && grep -qF "TERM is not set" "$WORK/err" ||
+  fail "stderr should be one line saying TERM is not set, was: $(cat "$WORK/err")"
+cmp -s "$WORK/stty-before" "$WORK/stty" || fail "the terminal's settings changed"
+[ "$(pane_format '#{alternate_on}')" = 0 ] || fail "left on the alternate screen"

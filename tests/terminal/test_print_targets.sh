@@ -30,10 +30,10 @@ to_print_screen() {
 program_pid() { pgrep -f "^$BIN/stripa $WORK/handover" | head -1; }
 gone() { ! pgrep -f "$1" >/dev/null; }
 
-# 1. A command that takes 3 seconds to end: the panel and the count of all
-# five copies are on the screen meanwhile.
+# 1. A command that takes the job and then 3 seconds to end: the panel and
+# the count of all five copies are on the screen meanwhile.
 FAIL_CONTEXT="sleep 3"
-point_lpt1 "|sleep 3"
+point_lpt1 "|cat >/dev/null; sleep 3"
 to_print_screen
 send 5 Enter
 wait_screen "THE LABELS ARE ON THEIR WAY TO THE PRINTER"

@@ -1,0 +1,236 @@
+// Drawing pages with cairo. Every length in a Page is in inches; cairo
+// surfaces for PDF and SVG measure in points (72 an inch), and a PNG is the
+// same drawing scaled to its dots.
+#include "platform/pages/cairo_pages.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace quillory {
+namespace {
+
+constexpr double PointsPerInch = 72;
+constexpr const char* FontFamily = "DejaVu Sans Mono";
+// The pitch whose font is as tall as every line's: 10 characters an inch,
+// a 12 point font. Enlarged and condensed print are wider or narrower only.
+constexpr double NormalPitch = 10;
+
+// The font, found once: its face and the advance of a character at size 1.
+struct Font {
+  cairo_font_face_t* face = nullptr;
+  double unitAdvance = 0;
+  std::string error;
+};
+
+const Font& theFont() {
+  static const Font font = [] {
+    Font f;
+    FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(FontFamily));
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, want, &result);
+    FcPatternDestroy(want);
+    FcChar8* family = nullptr;
+    if (!found || FcPatternGetString(found, FC_FAMILY, 0, &family) != FcResultMatch ||
+        std::string_view(reinterpret_cast<const char*>(family)) != FontFamily) {
+      if (found) FcPatternDestroy(found);
+      f.error = "the font DejaVu Sans Mono is not installed (Debian package fonts-dejavu-core)";
+      return f;
+    }
+    f.face = cairo_ft_font_face_create_for_pattern(found);
+    FcPatternDestroy(found);
+    // The advance at size 1, unhinted, as every pitch is made from it.
+    cairo_matrix_t unit;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&unit);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(f.face, &unit, &identity, options);
+    cairo_text_extents_t e;
+    cairo_scaled_font_text_extents(scaled, "0", &e);
+    f.unitAdvance = e.x_advance;
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_options_destroy(options);
+    if (f.unitAdvance <= 0) f.error = "the font DejaVu Sans Mono has no advance";
+    return f;
+  }();
+  return font;
+}
+
+void setFontOptions(cairo_t* cr) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+// Draws a page with its top left corner at (left, top), in points.
+void drawPage(cairo_t* cr, const Font& font, const Page& page, double left, double top) {
+  cairo_set_font_face(cr, font.face);
+  setFontOptions(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  const double height = PointsPerInch / NormalPitch / font.unitAdvance;
+  for (const PageLine& line : page.lines) {
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, PointsPerInch / line.charsPerInch / font.unitAdvance, height);
+    cairo_set_font_matrix(cr, &m);
+    cairo_move_to(cr, left + line.left * PointsPerInch, top + line.baseline * PointsPerInch);
+    const std::string text = cp437::toUtf8(line.text);
+    cairo_show_text(cr, text.c_str());
+  }
+}
+
+std::string statusText(cairo_status_t s) {
+  return std::string("cannot draw the pages: ") + cairo_status_to_string(s);
+}
+
+class PdfPageWriter : public PageWriter {
+ public:
+  explicit PdfPageWriter(ByteSink sink) : sink_(std::move(sink)) {}
+  ~PdfPageWriter() override {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+  }
+
+  void add(const Page& page) override {
+    if (!ready(page)) return;
+    cairo_pdf_surface_set_size(surface_, page.width * PointsPerInch, page.height * PointsPerInch);
+    drawPage(cr_, theFont(), page, 0, 0);
+    cairo_show_page(cr_);
+    check();
+  }
+
+  void finish() override {
+    if (!surface_ && error_.empty()) ready(Page{.width = 1, .height = 1, .lines = {}});
+    if (!surface_) return;
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    if (error_.empty() && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+      error_ = statusText(cairo_surface_status(surface_));
+  }
+
+  std::string error() const override { return error_; }
+
+ private:
+  static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PdfPageWriter*>(closure);
+    self->sink_(std::string_view(reinterpret_cast<const char*>(data), length));
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  // The surface is made for the first page, at its size.
+  bool ready(const Page& first) {
+    if (!error_.empty()) return false;
+    if (surface_) return true;
+    if (const Font& font = theFont(); !font.error.empty()) {
+      error_ = font.error;
+      return false;
+    }
+    surface_ = cairo_pdf_surface_create_for_stream(
+        &PdfPageWriter::write, this, first.width * PointsPerInch, first.height * PointsPerInch);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Quillory");
+    cr_ = cairo_create(surface_);
+    return check();
+  }
+
+  bool check() {
+    if (cairo_status_t s = cairo_status(cr_); s != CAIRO_STATUS_SUCCESS && error_.empty())
+      error_ = statusText(s);
+    return error_.empty();
+  }
+
+  ByteSink sink_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  std::string error_;
+};
+
+void drawSheet(cairo_t* cr, const Sheet& sheet, const Font& font) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_line_width(cr, 0.6);
+  for (const Sheet::Box& b : sheet.boxes) {
+    const double x = b.left * PointsPerInch, y = b.top * PointsPerInch;
+    const double w = b.width * PointsPerInch, h = b.height * PointsPerInch;
+    switch (b.kind) {
+      case Sheet::Box::Kind::Margin:
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        cairo_fill(cr);
+        break;
+      case Sheet::Box::Kind::Hole:
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w / 2, y + h / 2, std::min(w, h) / 2, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+        cairo_stroke(cr);
+        break;
+      case Sheet::Box::Kind::Edge:
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+        cairo_stroke(cr);
+        break;
+    }
+  }
+  for (const Sheet::Placed& p : sheet.pages)
+    drawPage(cr, font, p.page, p.left * PointsPerInch, p.top * PointsPerInch);
+}
+
+}  // namespace
+
+std::unique_ptr<PageWriter> pdfPageWriter(ByteSink sink) {
+  return std::make_unique<PdfPageWriter>(std::move(sink));
+}
+
+std::string writePicture(const Sheet& sheet, PictureFormat format, const std::string& path,
+                         double dotsPerInch) {
+  const Font& font = theFont();
+  if (!font.error.empty()) return font.error;
+  const double w = sheet.width * PointsPerInch;
+  const double h = sheet.height * PointsPerInch;
+  cairo_surface_t* surface = nullptr;
+  double scale = 1;
+  switch (format) {
+    case PictureFormat::Png:
+      scale = dotsPerInch / PointsPerInch;
+      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w * scale + 0.5),
+                                           static_cast<int>(h * scale + 0.5));
+      break;
+    case PictureFormat::Svg:
+      surface = cairo_svg_surface_create(path.c_str(), w, h);
+      break;
+    case PictureFormat::Pdf:
+      surface = cairo_pdf_surface_create(path.c_str(), w, h);
+      break;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  drawSheet(cr, sheet, font);
+  cairo_show_page(cr);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  if (status == CAIRO_STATUS_SUCCESS && format == PictureFormat::Png)
+    status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status == CAIRO_STATUS_WRITE_ERROR) return "cannot write " + path;
+  return status == CAIRO_STATUS_SUCCESS ? std::string() : statusText(status);
+}
+
+}  // namespace quillory

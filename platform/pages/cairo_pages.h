@@ -1,0 +1,24 @@
+// Pages drawn with cairo in DejaVu Sans Mono (found through fontconfig),
+// each line's font sized so that its advance is the line's pitch: PDF
+// documents of any number of pages, the text real text with the font
+// embedded as a subset, and pictures (PNG, SVG) of pages placed on a sheet.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/page_writer.h"
+
+namespace quillory {
+
+// A PDF document whose bytes go to `sink` as cairo makes them.
+std::unique_ptr<PageWriter> pdfPageWriter(ByteSink sink);
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// Writes the sheet to `path` at `dotsPerInch` (PNG; SVG and PDF are drawn in
+// points). Empty when it worked, otherwise what went wrong.
+std::string writePicture(const Sheet& sheet, PictureFormat format, const std::string& path,
+                         double dotsPerInch = 150);
+
+}  // namespace quillory
