@@ -14,9 +14,11 @@
 // time of N copies minus the time of one in the same round, so that what is
 // paid once per job on either side (starting cat; the key, the printing
 // panel and the menu bar of the program) drops out, and what is left is
-// the cost of the labels. The goal: within 1.3x or 2 ms of cat, since a
-// 5.5 MB job takes cat a few milliseconds and a millisecond of noise is a
-// large part of that.
+// the cost of the labels. The whole jobs are given too, as a user waits
+// for them (from the Enter; from cat's start), and the goal holds for both
+// the whole job and the margin of 9999 copies: within 1.3x or 2 ms of cat,
+// since a 5.5 MB job takes cat a few milliseconds and a millisecond of
+// noise is a large part of that.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -201,12 +203,26 @@ void report(const char* name, const Rounds& t) {
   // different things, so no ratio.
   printRow(std::string("1 copy to ") + name + " (fixed cost)", one, Unit::Ms, "cat", noGoal(),
            false);
+  // The whole job, as a user waits for it: from the Enter, and from cat's
+  // start.
+  for (long n : {100L, 9999L})
+    printRow(std::to_string(n) + " copies to " + name + ", whole job", t.at(n), Unit::Ms, "cat",
+             n == 9999 ? ratioOrSlackGoal(t.at(n), kGoal, kSlackMs) : noGoal());
   for (long n : {100L, 9999L}) {
     const Paired m = t.at(n).marginOver(one);
     const bool goal = n == 9999;
     printRow(std::to_string(n) + " copies to " + name + ", margin over 1", m, Unit::Ms, "cat",
              goal ? ratioOrSlackGoal(m, kGoal, kSlackMs) : noGoal(), m.theirs().median >= kNoiseMs);
   }
+  // A margin is only the cost of the labels when one copy costs no more
+  // than the fixed part of a longer job.
+  const double below = t.at(100).marginOver(one).ours().median;
+  if (below < -kNoiseMs)
+    std::printf(
+        "  note: to %s, stripa's job of 1 copy took %.2f ms longer than its job of 100: its "
+        "fixed cost is not fixed, and the margins over it can be too small by as much (the whole "
+        "job holds it)\n",
+        name, -below);
 }
 
 }  // namespace
@@ -235,7 +251,8 @@ int main() {
     ok = false;
   std::printf(
       "  fixed cost: one copy, stripa from the Enter, cat from its start (fork and exec); the "
-      "margins leave it out\n  ratio -: cat's margin is under %.0f ms, within the noise of a "
+      "margins leave it out, the whole jobs hold it\n  ratio -: cat's margin is under %.0f ms, "
+      "within the noise of a "
       "process start\n",
       kNoiseMs);
   fs::remove_all(dir);
