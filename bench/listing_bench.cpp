@@ -26,7 +26,7 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRounds = 15;
 constexpr int kSizes[] = {0, 100, 10'000, 100'000};
 constexpr int kQuietMs = 200;
 constexpr double kGoal = 1.5;
@@ -77,7 +77,7 @@ int main() {
   std::printf(
       "listing: stripa's load step on a pty against ls -1 DIR >/dev/null (%d rounds, each load "
       "paired with ls)\n",
-      kRuns);
+      kRounds);
   printHeader();
   std::map<int, std::unique_ptr<Scratch>> dirs;
   for (int n : kSizes) {
@@ -85,7 +85,7 @@ int main() {
     fill(*dirs[n], n);
   }
   std::map<int, Paired> loads;
-  for (int r = 0; r < kRuns; ++r)
+  for (int r = 0; r < kRounds; ++r)
     for (int n : kSizes) {
       const double a = loadListing(*dirs[n], n), b = ls(*dirs[n], n);
       if (a < 0 || b < 0) {
