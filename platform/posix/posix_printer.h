@@ -63,6 +63,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,7 +148,7 @@ class PosixPrinter : public PrinterDevice {
 
   std::vector<std::pair<std::string, std::string>> devices_;
   PrinterKinds kinds_;
-  bool pages_ = false;  // the job being opened is one of pages
+  std::optional<PageSize> pages_;  // the job being opened is one of pages
   std::chrono::milliseconds stallLimit_;
   std::unique_ptr<Clock> ownClock_;
   std::unique_ptr<DeviceWaits> ownWaits_;
