@@ -460,13 +460,12 @@ int CupsJob::goAhead() {
   return HTTP_STATUS_CONTINUE;
 }
 
-// The server's answer to the request sent.
-CupsJob::Answer CupsJob::receive() {
+// The server's answer to the request sent; `httpStatus` HTTP_STATUS_OK when
+// its head has come already.
+CupsJob::Answer CupsJob::receive(int httpStatus) {
   Answer a;
-  http_status_t status;
-  do {
-    status = httpUpdate(http_);
-  } while (status == HTTP_STATUS_CONTINUE);
+  auto status = static_cast<http_status_t>(httpStatus);
+  while (status == HTTP_STATUS_CONTINUE) status = httpUpdate(http_);
   if (status == HTTP_STATUS_ERROR) return a;
   if (status != HTTP_STATUS_OK) return refusal(status);
   a.ipp = ippNew();
@@ -517,8 +516,8 @@ CupsJob::Answer CupsJob::ask(ipp_t* request, std::int64_t limitMs, bool watched,
   if (reach(limitMs, watched)) {
     beginCall(limitMs, watched, call);
     const int sent = send(request, ippLength(request));
-    if (sent == HTTP_STATUS_CONTINUE) {
-      a = receive();
+    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+      a = receive(sent);
     } else if (sent != HTTP_STATUS_ERROR) {
       a = refusal(sent);
     }
@@ -594,6 +593,12 @@ int CupsJob::create() {
   const int sent = send(request, CUPS_LENGTH_VARIABLE);
   ippDelete(request);
   if (sent == HTTP_STATUS_ERROR) return endUnanswered();
+  if (sent == HTTP_STATUS_OK) {
+    // The server answered before the document came: it does not take it.
+    Answer a = receive(sent);
+    if (!a.answered) return endUnanswered();
+    return fail(failureOfStatus(a.ok() ? IPP_STATUS_ERROR_INTERNAL : a.status));
+  }
   if (sent != HTTP_STATUS_CONTINUE) return fail(failureOfStatus(refusal(sent).status));
   inDocument_ = true;
   return 0;
@@ -831,7 +836,7 @@ int CupsJob::finish() {
   bytesSent_ = true;
   // The last, empty chunk ends the document.
   Answer a;
-  if (httpWrite2(http_, "", 0) >= 0) a = receive();
+  if (httpWrite2(http_, "", 0) >= 0) a = receive(HTTP_STATUS_CONTINUE);
   if (!a.answered) return endUnanswered();
   inDocument_ = false;
   if (!a.ok()) return fail(failureOfStatus(a.status));
