@@ -314,16 +314,21 @@ struct CupsJob::Answer {
   ipp_t* ipp = nullptr;
   bool answered = false;
   ipp_status_t status = IPP_STATUS_OK;
+  int httpStatus = HTTP_STATUS_OK;  // of a refusal in HTTP
 
   Answer() = default;
   Answer(const Answer&) = delete;
   Answer& operator=(const Answer&) = delete;
   Answer(Answer&& o) noexcept
-      : ipp(std::exchange(o.ipp, nullptr)), answered(o.answered), status(o.status) {}
+      : ipp(std::exchange(o.ipp, nullptr)),
+        answered(o.answered),
+        status(o.status),
+        httpStatus(o.httpStatus) {}
   Answer& operator=(Answer&& o) noexcept {
     std::swap(ipp, o.ipp);
     answered = o.answered;
     status = o.status;
+    httpStatus = o.httpStatus;
     return *this;
   }
   ~Answer() {
@@ -418,32 +423,34 @@ bool CupsJob::unanswered() const {
 // wait for that word is watched as every other wait, and a server that says
 // nothing in a second gets the data all the same. HTTP_STATUS_CONTINUE: the
 // request is sent and its data may follow (`length` 0: the data comes in
-// chunks); HTTP_STATUS_ERROR: no answer in time, a stop or a broken
+// chunks); HTTP_STATUS_OK: the head of the server's answer has come
+// already; HTTP_STATUS_ERROR: no answer in time, a stop or a broken
 // connection; else the server's refusal.
 int CupsJob::send(ipp_t* request, std::size_t length) {
-  for (bool authenticated = false;; authenticated = true) {
-    httpClearFields(http_);
-    httpSetExpect(http_, HTTP_STATUS_CONTINUE);
-    httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-    if (const char* auth = httpGetAuthString(http_))
-      httpSetField(http_, HTTP_FIELD_AUTHORIZATION, auth);
-    httpSetLength(http_, length);
-    if (httpPost(http_, "/")) return HTTP_STATUS_ERROR;
-    ippSetState(request, IPP_STATE_IDLE);
-    for (ipp_state_t state; (state = ippWrite(http_, request)) != IPP_STATE_DATA;) {
-      if (state == IPP_STATE_ERROR) return HTTP_STATUS_ERROR;
-    }
-    const int status = goAhead();
-    if (status != HTTP_STATUS_UNAUTHORIZED || authenticated) return status;
-    // Who asks is told the way the server asks for (on this machine, by
-    // the socket's own credentials); a password is never asked for.
-    if (cupsDoAuthentication(http_, "POST", "/") != 0) return status;
-    const std::int64_t left = deadlineMs_ - steady_.nowMs();
-    if (left <= 0 || httpReconnect2(http_, static_cast<int>(left), nullptr) != 0) {
-      timedOut_ = left <= 0;
-      return HTTP_STATUS_ERROR;
-    }
+  httpClearFields(http_);
+  httpSetExpect(http_, HTTP_STATUS_CONTINUE);
+  httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  if (const char* auth = httpGetAuthString(http_))
+    httpSetField(http_, HTTP_FIELD_AUTHORIZATION, auth);
+  httpSetLength(http_, length);
+  if (httpPost(http_, "/")) return HTTP_STATUS_ERROR;
+  ippSetState(request, IPP_STATE_IDLE);
+  for (ipp_state_t state; (state = ippWrite(http_, request)) != IPP_STATE_DATA;) {
+    if (state == IPP_STATE_ERROR) return HTTP_STATUS_ERROR;
   }
+  return goAhead();
+}
+
+// After the server asked who the user is: tells it the way it asks for
+// (on this machine, by the socket's own credentials; a password is never
+// asked for) on the connection made again, as every CUPS client does; false
+// when that cannot be told, or the connection is not made again in time.
+bool CupsJob::authenticate() {
+  if (cupsDoAuthentication(http_, "POST", "/") != 0) return false;
+  const std::int64_t left = deadlineMs_ - steady_.nowMs();
+  if (left > 0 && httpReconnect2(http_, static_cast<int>(left), nullptr) == 0) return true;
+  timedOut_ = true;
+  return false;
 }
 
 // The server's word on a request just sent, waited for up to a second:
@@ -487,6 +494,7 @@ CupsJob::Answer CupsJob::refusal(int httpStatus) {
   if (httpGetState(http_) != HTTP_STATE_WAITING) httpFlush(http_);
   Answer a;
   a.answered = true;
+  a.httpStatus = httpStatus;
   switch (static_cast<http_status_t>(httpStatus)) {
     case HTTP_STATUS_NOT_FOUND:
       a.status = IPP_STATUS_ERROR_NOT_FOUND;
@@ -515,11 +523,18 @@ CupsJob::Answer CupsJob::ask(ipp_t* request, std::int64_t limitMs, bool watched,
   Answer a;
   if (reach(limitMs, watched)) {
     beginCall(limitMs, watched, call);
-    const int sent = send(request, ippLength(request));
-    if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
-      a = receive(sent);
-    } else if (sent != HTTP_STATUS_ERROR) {
-      a = refusal(sent);
+    for (bool authenticated = false;; authenticated = true) {
+      const int sent = send(request, ippLength(request));
+      if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+        a = receive(sent);
+      } else if (sent != HTTP_STATUS_ERROR) {
+        a = refusal(sent);
+      }
+      if (authenticated || a.httpStatus != HTTP_STATUS_UNAUTHORIZED) break;
+      if (!authenticate()) {
+        if (timedOut_) a = Answer{};
+        break;
+      }
     }
     call_ = Call::Plain;
   }

@@ -193,6 +193,7 @@ class CupsJob {
   // HTTP statuses as plain numbers: the header names no libcups type.
   int send(ipp_t* request, std::size_t length);
   int goAhead();
+  bool authenticate();
   Answer receive(int httpStatus);
   Answer refusal(int httpStatus);
   Answer ask(ipp_t* request, std::int64_t limitMs, bool watched = true, Call call = Call::Plain);
