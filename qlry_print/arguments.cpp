@@ -36,23 +36,21 @@ std::string programsByFileType() {
 }  // namespace
 
 std::string usageText() {
-  return "usage: qlry-print [-H HANDOVER] [-n COPIES] [-t] [-p TARGET] [-m DATA.csv] [--preview] "
-         "[-q] LABEL\n";
+  return "Usage: qlry-print [OPTION]... LABEL\n";
 }
 
 std::string helpText() {
-  return usageText() + "\n" +
+  return usageText() +
          fillParagraph(
-             "Prints a stored label without a terminal, with the bytes its label "
-             "program (" +
+             "Print a stored label without a terminal, with the bytes its label program (" +
              programNamesText() + ") would send for the same label and copies.") +
          "\n" +
          fillParagraph(
-             "a label file name in the data directory of the hand-over file (ACME, "
+             "LABEL is a label file name in the data directory of the hand-over file (ACME, "
              "acme.lb1), matched ignoring case, or a path with a \"/\" to a " +
-                 fileTypesText() + " file; the file type chooses the program " +
-                 programsByFileType(),
-             kHelpWidth, "  LABEL          ", std::string(17, ' ')) +
+             fileTypesText() + " file; the file type chooses the program " + programsByFileType() +
+             ".") +
+         "\n" +
          "  -H HANDOVER    the hand-over file (default: the menu program's default,\n"
          "                 $XDG_DATA_HOME/quillory/handover)\n"
          "  -n COPIES      copies to print, 1 to 9999 (default 1); with -m, copies of\n"
@@ -64,15 +62,17 @@ std::string helpText() {
          "  -m DATA.csv    merge: one label per record of the CSV file (first record\n"
          "                 names the fields, UTF-8); {NAME} in a label line is the\n"
          "                 field NAME (ignoring case), {{ and }} are braces\n"
-         "  --preview      write the labels as text to standard output instead of\n"
+         "      --preview  write the labels as text to standard output instead of\n"
          "                 printing (control strings left out)\n"
          "  -q             no progress on standard error\n"
-         "  --help         show this text and exit\n"
-         "  --version      show the version and exit\n"
+         "      --help     display this help and exit\n"
+         "      --version  output version information and exit\n"
          "\n"
-         "Exit status: 0 printed, 1 wrong use, 2 bad input (hand-over, label or data\n"
-         "file), 3 printer failure, 130/143 stopped by SIGINT/SIGTERM.\n"
-         "Every check is made before the first byte is printed.\n";
+         "Exit status: 0 printed; 1 wrong use; 2 bad input (hand-over, label or data\n"
+         "file); 3 a printer failure; 130 or 143 stopped by SIGINT or SIGTERM.\n"
+         "Every check is made before the first byte is printed.\n"
+         "\n"
+         "Full documentation: man qlry-print\n";
 }
 
 std::variant<Parsed, UsageError> parseArguments(const std::vector<std::string>& args) {

@@ -35,7 +35,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "platform/failure_numbers.h"
@@ -299,16 +298,6 @@ int JobFollower::judge(const SpoolerReport& report, std::int64_t nowMs) {
   return StillPrinting;
 }
 
-std::int64_t SteadyClock::nowMs() {
-  return std::chrono::duration_cast<milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void SteadyClock::pause(std::int64_t ms) {
-  std::this_thread::sleep_for(milliseconds(ms));
-}
-
 // An answer of the server; `answered` false when none came in time.
 struct CupsJob::Answer {
   ipp_t* ipp = nullptr;
@@ -338,7 +327,7 @@ struct CupsJob::Answer {
 };
 
 CupsJob::CupsJob(Clock* clock, milliseconds offlineLimit, std::function<bool()> stopWanted)
-    : clock_(clock ? *clock : steady_),
+    : clock_(clock ? *clock : monotonic_),
       limit_(offlineLimit),
       stopWanted_(std::move(stopWanted)),
       follower_(offlineLimit) {}
@@ -355,7 +344,7 @@ int CupsJob::keepWaiting(http_t* http, void* self) {
 
 // Asked by libcups each time a call has waited a tenth of a second more.
 bool CupsJob::stillWaiting(http_t* http) {
-  const std::int64_t now = steady_.nowMs();
+  const std::int64_t now = monotonic_.nowMs();
   if (alone_) return now < deadlineMs_;
   const bool stop = watched_ && stopWanted_ && stopWanted_();
   if (!stop && now < deadlineMs_) return true;
@@ -374,7 +363,7 @@ bool CupsJob::stillWaiting(http_t* http) {
 }
 
 void CupsJob::beginCall(std::int64_t limitMs, bool watched, Call call) {
-  deadlineMs_ = steady_.nowMs() + limitMs;
+  deadlineMs_ = monotonic_.nowMs() + limitMs;
   watched_ = watched;
   call_ = call;
   timedOut_ = false;
@@ -384,7 +373,7 @@ void CupsJob::beginCall(std::int64_t limitMs, bool watched, Call call) {
 // not take it, for at most `limitMs` or until a stop.
 bool CupsJob::reach(std::int64_t limitMs, bool watched) {
   if (http_) return true;
-  Clock& clock = alone_ ? steady_ : clock_;
+  Clock& clock = alone_ ? monotonic_ : clock_;
   const std::int64_t start = clock.nowMs();
   timedOut_ = false;
   for (;;) {
@@ -447,7 +436,7 @@ int CupsJob::send(ipp_t* request, std::size_t length) {
 // when that cannot be told, or the connection is not made again in time.
 bool CupsJob::authenticate() {
   if (cupsDoAuthentication(http_, "POST", "/") != 0) return false;
-  const std::int64_t left = deadlineMs_ - steady_.nowMs();
+  const std::int64_t left = deadlineMs_ - monotonic_.nowMs();
   if (left > 0 && httpReconnect2(http_, static_cast<int>(left), nullptr) == 0) return true;
   timedOut_ = true;
   return false;
@@ -933,14 +922,14 @@ void CupsJob::cancel() {
 // Cancels the job at the server, trying for `limitMs`; true once the server
 // has answered (a job that has ended meanwhile answers too).
 bool CupsJob::cancelWithin(std::int64_t limitMs) {
-  const std::int64_t until = steady_.nowMs() + limitMs;
+  const std::int64_t until = monotonic_.nowMs() + limitMs;
   for (;;) {
-    const std::int64_t left = std::max<std::int64_t>(until - steady_.nowMs(), 1);
+    const std::int64_t left = std::max<std::int64_t>(until - monotonic_.nowMs(), 1);
     ipp_t* request = requestFor(IPP_OP_CANCEL_JOB);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
     if (ask(request, left, false).answered) return true;
-    if (!alone_ || steady_.nowMs() >= until) return false;
-    steady_.pause(RetryPauseMs * 10);
+    if (!alone_ || monotonic_.nowMs() >= until) return false;
+    monotonic_.pause(RetryPauseMs * 10);
   }
 }
 

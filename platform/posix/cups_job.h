@@ -46,6 +46,7 @@
 
 #include "platform/clock.h"
 #include "platform/failure_numbers.h"
+#include "platform/posix/monotonic_clock.h"
 
 typedef struct _http_s http_t;
 typedef struct _ipp_s ipp_t;
@@ -131,13 +132,6 @@ class JobFollower {
 // The failure number of an IPP status that refuses a job.
 int failureOfStatus(int ippStatus);
 
-// The host's monotonic clock, its pauses plain sleeps.
-class SteadyClock : public Clock {
- public:
-  std::int64_t nowMs() override;
-  void pause(std::int64_t ms) override;
-};
-
 // One job: open (look up the queue, create the job), write, finish, then
 // poll until it is no longer StillPrinting; cancel() at any point ends it at
 // the spooler.
@@ -146,7 +140,7 @@ class CupsJob {
   static constexpr int StillPrinting = JobFollower::StillPrinting;
 
   // `clock` measures the limits and makes the waits between tries and looks
-  // (the host's steady clock and plain sleeps when null). `stopWanted` is
+  // (the host's monotonic clock and plain sleeps when null). `stopWanted` is
   // asked while a call waits for the server (see above).
   explicit CupsJob(Clock* clock = nullptr,
                    std::chrono::milliseconds offlineLimit = DefaultOfflineLimit,
@@ -214,7 +208,7 @@ class CupsJob {
   bool leaveToOwnProcess(int keepFd);
   [[noreturn]] void finishAlone();
 
-  SteadyClock steady_;
+  MonotonicClock monotonic_;
   Clock& clock_;
   std::chrono::milliseconds limit_;
   std::function<bool()> stopWanted_;
@@ -231,7 +225,7 @@ class CupsJob {
   bool bytesSent_ = false;           // some of the job is on its way to the server
   bool stopped_ = false;
   std::size_t bytes_ = 0;  // written into the document
-  // The call under way: when it gives up (steady clock), whether it asks
+  // The call under way: when it gives up (monotonic clock), whether it asks
   // stopWanted, what it is, and whether it ran out of time.
   std::int64_t deadlineMs_ = 0;
   bool watched_ = false;
