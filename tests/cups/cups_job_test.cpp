@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -464,6 +465,39 @@ TEST_F(Spooler, BareCupsIsTheDefaultDestination) {
   PosixPrinter p = printer("cups:");
   ASSERT_EQ(job(p, {"default\r\n"}), 0);
   EXPECT_EQ(lastPrinted(), "default\r\n");
+}
+
+// The user's own default destination comes before the server's, as every
+// CUPS client reads it: LPDEST, then PRINTER (but "lp"), then the user's
+// lpoptions. The queue that takes no one's jobs shows which one was used.
+TEST_F(Spooler, BareCupsIsTheUsersDefaultFirst) {
+  const std::string denied = queue_ + "_DENIED";
+  const fs::path lpoptions = fs::path(std::getenv("HOME")) / ".cups" / "lpoptions";
+  struct Case {
+    const char* what;
+    const char* lpdest;
+    const char* printer;
+    std::string lpoptionsLine;
+    int failure;
+  };
+  for (const Case& c :
+       {Case{"LPDEST", "QTEST_DENIED/copies", nullptr, "", 70},
+        Case{"PRINTER", nullptr, "QTEST_DENIED", "", 70},
+        Case{"PRINTER lp is none", nullptr, "lp", "", 0},
+        Case{"lpoptions", nullptr, nullptr, "default " + denied + " sides=one", 70},
+        Case{"LPDEST before lpoptions", queue_.c_str(), nullptr, "Default " + denied, 0}}) {
+    if (c.lpdest) ::setenv("LPDEST", c.lpdest, 1);
+    if (c.printer) ::setenv("PRINTER", c.printer, 1);
+    if (!c.lpoptionsLine.empty()) {
+      fs::create_directories(lpoptions.parent_path());
+      std::ofstream(lpoptions) << c.lpoptionsLine << "\n";
+    }
+    PosixPrinter p = printer("cups:");
+    EXPECT_EQ(job(p, {"default\r\n"}), c.failure) << c.what;
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    fs::remove(lpoptions);
+  }
 }
 
 TEST_F(Spooler, AJobBehindAnotherIsFollowedUntilItPrints) {
