@@ -60,10 +60,14 @@ std::optional<std::string> deviceTargetOf(const PrinterDevices& devices, std::st
   return std::nullopt;
 }
 
-PrinterKind HandoverFile::printerKind(std::string_view name) const {
-  for (auto& [device, kind] : printerKinds)
+PrinterKind printerKindOf(const PrinterKinds& kinds, std::string_view name) {
+  for (auto& [device, kind] : kinds)
     if (sameDeviceName(device, name)) return kind;
   return PrinterKind::Raw;
+}
+
+PrinterKind HandoverFile::printerKind(std::string_view name) const {
+  return printerKindOf(printerKinds, name);
 }
 
 std::optional<std::string> HandoverFile::deviceTarget(std::string_view name) const {

@@ -8,10 +8,12 @@
 
 #include <optional>
 
+#include "core/page_job.h"
 #include "core/print_engine.h"
 #include "core/print_layout.h"
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
+#include "platform/pages/cairo_pages.h"
 #include "platform/version_text.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
@@ -241,7 +243,16 @@ int runPrint(const Options& o, RunContext& c) {
     });
   }
   PrinterDevice& printer = device ? *device : preview;
-  ProgramBytes bytes(program, codes);
+  // The `pages` line of the printer's name holds also where -p changes
+  // its target.
+  const bool pages =
+      device && handover.printerKind(printerDeviceName(handover.block)) == PrinterKind::Pages;
+  ProgramBytes raw(program, codes);
+  CairoPageMaker pageMaker;
+  std::optional<PageBytes> pageBytes;
+  if (pages)
+    pageBytes.emplace(program.profile(), pageMaker, pageSizeOf(program.profile(), label->design));
+  JobBytes& bytes = pageBytes ? static_cast<JobBytes&>(*pageBytes) : raw;
   SignalControl control(c.stopSignal);
   ProgressLine progress;
   PrintEngine job(printer, bytes, control, progress);
@@ -252,7 +263,9 @@ int runPrint(const Options& o, RunContext& c) {
     if (r.failed()) {
       progress.cutShort();
       if (printer.isOpen()) printer.close();
-      if (!device)
+      if (pageBytes && !pageBytes->error().empty())
+        say(c, pageBytes->error());
+      else if (!device)
         say(c, "standard output: write error");
       else
         say(c, "printer " + name + ": " + failureText(r.failure));
@@ -267,15 +280,19 @@ int runPrint(const Options& o, RunContext& c) {
   };
 
   if (!job.open(deviceName)) return ended(*job.result());
-  if (o.testLabel)
-    return ended(
-        job.sendWhole(program.testLabel(firstMerged ? *firstMerged : label->design, codes)));
+  const LabelDesign& testDesign = firstMerged ? *firstMerged : label->design;
+  if (o.testLabel && pageBytes) {
+    const std::string document = pageBytes->testLabel(testDesign);
+    if (int f = pageBytes->failure()) return ended({JobResult::Kind::Failed, 0, f});
+    return ended(job.sendWhole(document));
+  }
+  if (o.testLabel) return ended(job.sendWhole(program.testLabel(testDesign, codes)));
   // Progress only for a terminal, and only while a printer is fed.
   if (c.progress && !o.quiet && !o.preview) progress.start(c, records * o.copies);
   if (!data) {
-    const std::string body = program.labelBody(label->design, codes);
+    const std::string body = pageBytes ? std::string() : program.labelBody(label->design, codes);
     for (long copy = 1; copy <= o.copies; ++copy)
-      if (!job.labelBody(body)) break;
+      if (!(pageBytes ? job.label(label->design) : job.labelBody(body))) break;
     return ended(job.finish());
   }
   try {
@@ -284,8 +301,16 @@ int runPrint(const Options& o, RunContext& c) {
     forEachMergedRecord(
         *data, Pass::Print, *label, false,
         [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
+          if (job.result()) return;
+          if (pageBytes) {
+            const LabelDesign& d = merge.designFor(fields, number);
+            for (long copy = 1; copy <= o.copies; ++copy)
+              if (!job.label(d)) return;
+            return;
+          }
+          const std::string& body = merge.bodyFor(fields, number, codes);
           for (long copy = 1; copy <= o.copies; ++copy)
-            if (!job.labelBody(merge.bodyFor(fields, number, codes))) return;
+            if (!job.labelBody(body)) return;
         });
   } catch (const StopSignalled&) {
     // Reading again stopped at the signal: the job stops as at a label.

@@ -178,8 +178,8 @@ class HangGuard {
 class FaultRun {
  public:
   explicit FaultRun(PrinterDevice* printer = nullptr)
-      : platform{t.console, keyboard, watch, watch, t.files, printer ? *printer : t.printer,
-                 t.launcher} {
+      : platform{t.console,  keyboard, watch, watch, t.files, printer ? *printer : t.printer,
+                 t.launcher, t.pages} {
     keyboard.refuseWith(watch);  // refused keys tone as every other tone of the run
   }
 

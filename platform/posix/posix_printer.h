@@ -5,7 +5,9 @@
 // Targets:
 //   a character device or FIFO   written, opened without blocking; a Linux
 //                                printer device is set to abort on errors
-//   a regular file, or none yet  appended (print to file keeps every job)
+//   a regular file, or none yet  appended (print to file keeps every job);
+//                                a job of pages replaces it, through a new
+//                                file renamed over the old once it is whole
 //   |COMMAND                     run with /bin/sh -c in a process group of
 //                                its own, the bytes on its standard input;
 //                                its output goes to /dev/null so that it
@@ -66,6 +68,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/handover_file.h"
 #include "platform/printer_device.h"
 
 namespace quillory {
@@ -132,6 +135,11 @@ class PosixPrinter : public PrinterDevice {
   int close() override;
   int abandon() override;
   bool isOpen() const override { return target_ != nullptr; }
+  bool takesPages(std::string_view deviceName) const override;
+  int openForPages(std::string_view deviceName, PageSize size) override;
+
+  // The hand-over file's `pages` lines: the devices that take pages.
+  void setPrinterKinds(PrinterKinds kinds) { kinds_ = std::move(kinds); }
 
   // Asked while a job ends: between looks at a spooler job that is followed
   // to its end, while a FIFO or command takes what is queued, and while a
@@ -148,6 +156,8 @@ class PosixPrinter : public PrinterDevice {
   int drain(bool& stopped);
 
   std::vector<std::pair<std::string, std::string>> devices_;
+  PrinterKinds kinds_;
+  bool pages_ = false;  // the job being opened is one of pages
   std::chrono::milliseconds stallLimit_;
   std::unique_ptr<Clock> ownClock_;
   std::unique_ptr<DeviceWaits> ownWaits_;

@@ -20,6 +20,7 @@
 
 #include "platform/fatal_error.h"
 #include "platform/key.h"
+#include "platform/pages/cairo_pages.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
 #include "platform/posix/posix_label_store.h"
@@ -230,6 +231,8 @@ terminal.
   return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
     PosixLabelStore store(file.mounts);
     PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal, &terminal);
+    printer.setPrinterKinds(file.printerKinds);
+    CairoPageMaker pages;
     // Esc still cancels a spooler job while it is followed until it has printed.
     printer.setCancelCheck([&terminal] {
       std::optional<Key> k = terminal.takeReadKey();
@@ -244,7 +247,7 @@ terminal.
       endPrinterCommand();
       terminal.handOver(next);
     });
-    Platform platform{console, terminal, terminal, terminal, store, printer, launcher};
+    Platform platform{console, terminal, terminal, terminal, store, printer, launcher, pages};
     int status = body(platform, file.block);
     // Without a hand-over the program has shown its refusal notice, which
     // stays on the screen after the end.
