@@ -522,6 +522,8 @@ TEST_F(Spooler, AJobBehindAnotherIsFollowedUntilItPrints) {
 struct Trouble {
   const char* mode;
   int failure;
+  // A failure the printer tells comes before the off-line limit (however
+  // slow a loaded machine makes the spooler); one it does not tell, after.
   double minSeconds, maxSeconds;
   bool queueStops;  // the printer stopped the queue: the user restarts it
 };
@@ -553,14 +555,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SpoolerTrouble,
     // A printer that stays out of paper and only says so again, which the
     // spooler does not pass on, tells nothing new: its job has stalled.
-    ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
+    ::testing::Values(Trouble{"media-empty", 27, 0, 4.5, false},
                       Trouble{"media-empty", 24, 4.5, 9, false},
-                      Trouble{"media-stop", 27, 0, 4, true},
-                      Trouble{"media-again", 27, 0, 4, false}, Trouble{"hold", 25, 0, 4, false},
+                      Trouble{"media-stop", 27, 0, 4.5, true},
+                      Trouble{"media-again", 27, 0, 4.5, false}, Trouble{"hold", 25, 0, 4.5, false},
                       Trouble{"offline", 24, 4.5, 9, false},
                       Trouble{"connecting", 24, 4.5, 9, false},
                       Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
-                      Trouble{"fail", 25, 0, 4, false}, Trouble{"jam", 25, 0, 4, false}),
+                      Trouble{"fail", 25, 0, 4.5, false}, Trouble{"jam", 25, 0, 4.5, false}),
     [](const auto& p) {
       std::string n = p.param.mode;
       std::erase(n, '-');
