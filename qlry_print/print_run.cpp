@@ -396,7 +396,7 @@ int runCommand(const std::vector<std::string>& args, RunContext& c) {
   auto parsed = parseArguments(args);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     say(c, e->message);
-    c.err << usageText();
+    c.err << tryHelpText();
     return WrongUse;
   }
   const Parsed& p = std::get<Parsed>(parsed);

@@ -47,13 +47,12 @@ TEST(ProgramList, TheMenuProgramsHelpNamesTheProgramsAsBefore) {
 TEST(ProgramList, QlryPrintsHelpNamesTheProgramsAsBefore) {
   const std::string help = qprint::helpText();
   for (const char* paragraph :
-       {"\nPrints a stored label without a terminal, with the bytes its label program\n"
+       {"\nPrint a stored label without a terminal, with the bytes its label program\n"
         "(STRIPA, STRIPB or STRIPC) would send for the same label and copies.\n\n",
-        "\n  LABEL          a label file name in the data directory of the hand-over\n"
-        "                 file (ACME, acme.lb1), matched ignoring case, or a path\n"
-        "                 with a \"/\" to a .LB1, .LB2 or .LB3 file; the file type\n"
-        "                 chooses the program (LB1 STRIPA, LB2 STRIPB, LB3 STRIPC)\n"
-        "  -H HANDOVER "})
+        "\nLABEL is a label file name in the data directory of the hand-over file\n"
+        "(ACME, acme.lb1), matched ignoring case, or a path with a \"/\" to a .LB1,\n"
+        ".LB2 or .LB3 file; the file type chooses the program\n"
+        "(LB1 STRIPA, LB2 STRIPB, LB3 STRIPC).\n\n  -H, --handover=FILE "})
     EXPECT_NE(help.find(paragraph), std::string::npos) << paragraph;
 }
 

@@ -126,10 +126,26 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        0, printedLabels({{"bob", std::string(25, 'x')}})},
       {"a header and no record", "{name}", "", "name\r\n", 2, "a.csv: no record after the header"},
       {"no header either", "{name}", "", "", 2, "a.csv: empty (no header record)"},
-      {"a quote inside an unquoted field", "{name}", "", "name\nan\"n\n", 2,
-       "a.csv: record 2, field 1: malformed CSV"},
+      {"a quote inside a field that does not start with one is a quote", "{name}", "{city}",
+       "name,city\n5\" WIDE,37\xC2\xB0"
+       "36'37.8\"N\nan\"\"n,\" \"\"x\"\"\"\n",
+       0,
+       printedLabels({{"5\" WIDE",
+                       "37\xF8"
+                       "36'37.8\"N"},
+                      {"an\"\"n", " \"x\""}})},
       {"a quote left open at the end", "{name}", "", "name\n\"ann\n", 2,
-       "a.csv: record 2, field 1: malformed CSV"},
+       "a.csv: record 2, field name: malformed CSV: a quote left open at the end of the file"},
+      {"text after a closing quote", "{name}", "", "name\n\"5\" WIDE\n", 2,
+       "a.csv: record 2, field name: malformed CSV: text after the closing quote"},
+      {"a header of semicolons is read so", "{name}", "{city}", "name;city\nann;rome, lazio\n", 0,
+       printedLabels({{"ann", "rome, lazio"}})},
+      {"a header of tabs is read so", "{name}", "{city}", "\nname\tcity\nann\trome; lazio\n", 0,
+       printedLabels({{"ann", "rome; lazio"}})},
+      {"a comma in the header wins", "{a;b}", "{c}", "a;b,c\nx;y,z\n", 0,
+       printedLabels({{"x;y", "z"}})},
+      {"a quoted header field hides its separators", "{a;b}", "{c}",
+       "\"a;b\",\"c\"\n\"x\",\"\"\"y\"\n", 0, printedLabels({{"x", "\"y"}})},
   };
   for (const MergeCase& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -28,13 +28,13 @@ err_is() { [ "$(cat "$WORK/err")" = "$1" ] || fail "stderr is '$(cat "$WORK/err"
 
 # Wrong use and the two informative options.
 expect 0 "$Q" --help
-grep -q '^usage: qlry-print ' "$WORK/out" || fail "--help shows no usage"
+grep -q '^Usage: qlry-print ' "$WORK/out" || fail "--help shows no usage"
 [ ! -s "$WORK/err" ] || fail "--help wrote to stderr"
 expect 0 "$Q" --version
 grep -qx 'qlry-print [0-9][0-9.]*' "$WORK/out" || fail "--version: $(cat "$WORK/out")"
 expect 1 "$Q" --bogus ACME
 [ "$(head -1 "$WORK/err")" = "qlry-print: unknown option --bogus" ] || fail "unknown option: $(cat "$WORK/err")"
-[ "$(sed -n 2p "$WORK/err")" = "$("$Q" --help | head -1)" ] || fail "no usage after wrong use"
+[ "$(sed -n 2p "$WORK/err")" = "Try 'qlry-print --help'." ] || fail "no pointer to --help after wrong use"
 [ ! -s "$WORK/out" ] || fail "wrong use wrote to stdout"
 expect 1 "$Q" -n 0 ACME
 
