@@ -7,19 +7,8 @@ namespace {
 
 enum class Copy { LineField, PromptField };
 
-void reject(Platform& p) {
-  p.tone.sound(kRejectToneHz, kRejectToneTicks);
-}
-
 void dotFill(Console& c, Field f) {
   c.writeAt(f.row, f.col, std::string(static_cast<std::size_t>(f.width), '.'));
-}
-
-// What has been typed so far, without trailing blanks.
-std::string typedText(const std::string& buffer, int position) {
-  std::string text = buffer.substr(0, static_cast<std::size_t>(position));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 // The command key that ends the edit in this copy, if `k` is one.
@@ -45,52 +34,78 @@ bool commandKey(Copy copy, Key k, FieldEnd& end) {
   }
 }
 
+// An edit under way: the buffer and the position, and the field on screen.
+struct Edit {
+  Console& c;
+  Field f;  // its width at least 1
+  std::string buffer = std::string(static_cast<std::size_t>(f.width), ' ');
+  int position = 0;
+
+  // The typing rule; false when the field refuses `code` (it is full, or a
+  // full stop would go into the first cell).
+  bool type(std::uint8_t code) {
+    if (position == f.width || (position == 0 && code == '.')) return false;
+    if (position == 0) dotFill(c, f);
+    c.writeAt(f.row, f.col + position, std::string(1, static_cast<char>(code)));
+    buffer[static_cast<std::size_t>(position)] = static_cast<char>(code);
+    ++position;
+    // A full field leaves the cursor just after it, on the same row.
+    c.placeCursor(f.row, f.col + position);
+    return true;
+  }
+
+  // The backspace rule; false in an empty field.
+  bool backspace() {
+    if (position == 0) return false;
+    --position;
+    buffer[static_cast<std::size_t>(position)] = ' ';
+    c.writeAt(f.row, f.col + position, ".");
+    c.placeCursor(f.row, f.col + position);
+    return true;
+  }
+
+  // What has been typed so far, without trailing blanks.
+  std::string text() const {
+    std::string t = buffer.substr(0, static_cast<std::size_t>(position));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  }
+};
+
 FieldResult editField(Platform& p, Field f, Copy copy) {
   Console& c = p.console;
-  const int width = f.width < 1 ? 1 : f.width;
+  Edit edit{c, Field{f.row, f.col, f.width < 1 ? 1 : f.width}};
   c.setColours(15, 0);
   c.showCursor();
   c.placeCursor(f.row, f.col);
-  std::string buffer(static_cast<std::size_t>(width), ' ');
-  int position = 0;
   for (;;) {
-    Key k = p.keyboard.waitKey();
-    FieldEnd end;
+    const KeyInput in = p.keyboard.waitInput();
+    const Key k = in.key;
     if (k.is(keys::Enter)) {
-      std::string text = typedText(buffer, position);
+      std::string text = edit.text();
       c.writeAt(f.row, f.col, text, LineEnd::Yes);
       return {FieldEnd::Entered, text};
     }
-    if (k.is(keys::Esc)) return {FieldEnd::MenuKey, typedText(buffer, position)};
-    if (commandKey(copy, k, end)) {
-      if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey)
-        dotFill(c, Field{f.row, f.col, width});
-      if (end == FieldEnd::ReviewKey) return {end, typedText(buffer, position)};
-      return {end, {}};
-    }
-    if (k.extended) {
-      reject(p);
-    } else if (k.code == keys::Backspace) {
-      if (position == 0) {
-        reject(p);
-        continue;
-      }
-      --position;
-      buffer[static_cast<std::size_t>(position)] = ' ';
-      c.writeAt(f.row, f.col + position, ".");
-      c.placeCursor(f.row, f.col + position);
-    } else if (k.code < 32) {
-      reject(p);
-    } else if (position == width || (position == 0 && k.code == '.')) {
-      reject(p);
+    bool taken = false;
+    if (in.pasted) {
+      // Pasted text is typed: nothing in a paste is a command or a Backspace.
+      taken = !k.extended && k.code >= 32 && edit.type(k.code);
     } else {
-      if (position == 0) dotFill(c, Field{f.row, f.col, width});
-      c.writeAt(f.row, f.col + position, std::string(1, static_cast<char>(k.code)));
-      buffer[static_cast<std::size_t>(position)] = static_cast<char>(k.code);
-      ++position;
-      // A full field leaves the cursor just after it, on the same row.
-      c.placeCursor(f.row, f.col + position);
+      FieldEnd end;
+      if (k.is(keys::Esc)) return {FieldEnd::MenuKey, edit.text()};
+      if (commandKey(copy, k, end)) {
+        if (end == FieldEnd::HelpKey || end == FieldEnd::RestartLineKey) dotFill(c, edit.f);
+        if (end == FieldEnd::ReviewKey) return {end, edit.text()};
+        return {end, {}};
+      }
+      if (k.is(keys::Backspace))
+        taken = edit.backspace();
+      else
+        taken = !k.extended && k.code >= 32 && edit.type(k.code);
     }
+    // Keys refused together share one tone: a long paste into a short
+    // field, or keys typed ahead in one go, hold the field up once.
+    if (!taken) p.keyboard.refuse(in);
   }
 }
 

@@ -33,9 +33,6 @@ struct FieldResult {
   std::string text;
 };
 
-inline constexpr int kRejectToneHz = 37;
-inline constexpr int kRejectToneTicks = 10;
-
 FieldResult editLineField(Platform& p, Field f);
 FieldResult editPromptField(Platform& p, Field f);
 

@@ -2,7 +2,8 @@
 // or an extended key (NUL followed by a PC scan code). Every scan code the
 // PC keyboard gives for a key the terminal can send is named here, the keys
 // with Shift, Ctrl and Alt included: those are keys of their own, with
-// their own codes, never the plain key.
+// their own codes, never the plain key. A key as it came in also tells
+// whether it was typed or pasted, and which keys came with it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,22 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
+// A key as it came in: typed at the keyboard, or a character of pasted
+// text (a line break in it as Enter); and the arrival it came with. Keys
+// that came together, in one read from the terminal or in one paste, share
+// an arrival.
+struct KeyInput {
+  Key key;
+  bool pasted = false;
+  std::uint32_t arrival = 0;
+  friend constexpr bool operator==(const KeyInput&, const KeyInput&) = default;
+};
+
 namespace keys {
+// NUL: what the terminal sends for Ctrl-Space and Ctrl-@, and what a
+// character arrives as when code page 437 has no code for it (or only a
+// control code, which would act as a key). Every field refuses it.
+inline constexpr std::uint8_t Nul = 0;
 inline constexpr std::uint8_t Backspace = 8;
 inline constexpr std::uint8_t Tab = 9;
 inline constexpr std::uint8_t Enter = 13;

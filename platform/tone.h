@@ -10,6 +10,11 @@ class Tone {
   virtual void sound(int hertz, int ticks) = 0;
 };
 
+// The reject tone: a key that a field refuses, and pasted text that no
+// question takes.
+inline constexpr int kRejectToneHz = 37;
+inline constexpr int kRejectToneTicks = 10;
+
 // Milliseconds that a tone of `ticks` clock ticks lasts.
 constexpr int toneMilliseconds(int ticks) {
   return static_cast<int>(ticks * 1000.0 / 18.2 + 0.5);

@@ -121,19 +121,19 @@ class ChangingKeyboard : public Keyboard {
  public:
   ChangingKeyboard(TestKeyboard& keys, Watch& watch) : keys_(keys), watch_(watch) {}
 
-  std::optional<Key> takeKey() override {
+  std::optional<KeyInput> takeInput() override {
     for (;;) {
       watch_.looked();
-      std::optional<Key> k = keys_.takeKey();
-      if (!k || *k != kChangeKey) return k;
+      std::optional<KeyInput> k = keys_.takeInput();
+      if (!k || k->key != kChangeKey) return k;
       change();
     }
   }
-  Key waitKey() override {
+  KeyInput waitInput() override {
     for (;;) {
       watch_.looked();
-      Key k = keys_.waitKey();
-      if (k != kChangeKey) return k;
+      KeyInput k = keys_.waitInput();
+      if (k.key != kChangeKey) return k;
       change();
     }
   }
@@ -179,7 +179,9 @@ class FaultRun {
  public:
   explicit FaultRun(PrinterDevice* printer = nullptr)
       : platform{t.console, keyboard, watch, watch, t.files, printer ? *printer : t.printer,
-                 t.launcher} {}
+                 t.launcher} {
+    keyboard.refuseWith(watch);  // refused keys tone as every other tone of the run
+  }
 
   // Runs until the script runs dry; each change key runs the next change.
   void run(std::string_view keys, std::vector<std::function<void()>> changes = {}) {

@@ -118,5 +118,70 @@ TEST(FieldEditor, CursorFollowsThePositionAndKeysTypedAheadAreTakenInOrder) {
   EXPECT_EQ(full.t.screen.cursorCol(), 24) << "a full field leaves the cursor just after it";
 }
 
+// Pasted text is typed, each line break in it as Enter; nothing in a paste
+// is a command, and what the field refuses of one paste gets one tone. Keys
+// refused that were typed together (one read) get one tone too.
+TEST(FieldEditor, PastesAndKeysTypedTogetherAreRefusedWithOneTone) {
+  const std::string longPaste = "{paste}" + std::string(2000, 'W') + "{/paste}{Esc}";
+  const EditCase cases[] = {
+      {"{paste}AB{/paste}{Enter}", E, "AB", "AB....", 0},
+      {"{paste}AB{Enter}CD{/paste}", E, "AB", "AB....", 0},
+      {"{paste}ABCDEFGHIJ{/paste}{Enter}", E, "ABCDEF", "ABCDEF", 1},
+      {"{paste}.A.{/paste}{Enter}", E, "A.", "A.....", 1},
+      {"{paste}A{Esc}{BS}{Home}{End}{AltH}{Ins}{Del}{F1}{c:0}{c:1}B{/paste}{Enter}", E, "AB",
+       "AB....", 1},
+      {"{paste}ABCDEFG{/paste}{paste}H{/paste}{BS}X{Enter}", E, "ABCDEX", "ABCDEX", 2},
+      // The Esc queued behind a long paste acts at once, after one tone.
+      {longPaste.c_str(), FieldEnd::MenuKey, "WWWWWW", "WWWWWW", 1},
+      {"{read}{F1}{c:0}{Up}A{AltX}B{/read}{Enter}", E, "AB", "AB....", 1},
+      {"{read}ABCDEFGH{/read}{read}IJ{Enter}{/read}", E, "ABCDEF", "ABCDEF", 2},
+      {"{F1}{read}{F2}{/read}{Enter}", E, "", "OLD   ", 2},
+  };
+  for (auto& c : cases) {
+    for (bool prompt : {false, true}) {
+      EditRun r(c.keys);
+      FieldResult res =
+          prompt ? editPromptField(r.p, Field{5, 20, 6}) : editLineField(r.p, Field{5, 20, 6});
+      const std::string what = std::string(c.keys).substr(0, 80);
+      EXPECT_EQ(res.end, c.end) << what;
+      EXPECT_EQ(res.text, c.text) << what;
+      EXPECT_EQ(r.shows(), c.shows) << what;
+      EXPECT_EQ(static_cast<int>(r.t.tone.log.size()), c.tones) << what;
+      for (auto& tone : r.t.tone.log) EXPECT_EQ(tone, (ToneEvent{37, 10}));
+    }
+  }
+}
+
+// A question takes keys typed at the keyboard only: the keys of a paste
+// that come while it waits are dropped, with one reject tone a paste.
+TEST(FieldEditor, APasteNeverAnswersAQuestion) {
+  TestPlatform t{sourceLibraryDir()};
+  t.keyboard.type("{paste}N{Enter}Y{/paste}{paste}n{/paste}y{paste}Y{/paste}");
+  EXPECT_EQ(t.keyboard.waitKey(), Key::character('y'));
+  EXPECT_EQ(t.tone.log, (std::vector<ToneEvent>{{37, 10}, {37, 10}}));
+  EXPECT_EQ(t.keyboard.takeKey(), std::nullopt) << "a look finds no typed key";
+  EXPECT_EQ(t.tone.log.size(), 3u);
+  EXPECT_EQ(t.keyboard.pending(), 0u);
+}
+
+// A 3-line address pasted into a 2-line label: the lines take the first
+// two lines of it, and the third, coming to the review box, answers
+// nothing ("N" of "NY", nor a "Y").
+TEST(FieldEditor, APasteLongerThanTheLabelLeavesTheReviewToTheUser) {
+  LabelDesign d(12);
+  d.heightCode = "2";
+  d.widthCode = "23";
+  for (const char* third : {"NY 10001", "YONKERS"}) {
+    ProgramRun r;
+    r.runFrom(Next::to(Step::OpenLabelScreen), d,
+              std::string("{paste}1 MAIN ST{Enter}NEW YORK{Enter}") + third + "{/paste}");
+    EXPECT_TRUE(r.scriptEnded) << third << ": the review still waits";
+    EXPECT_EQ(r.line(1), "1 MAIN ST") << third;
+    EXPECT_EQ(r.line(2), "NEW YORK") << third;
+    EXPECT_EQ(r.t.tone.log, (std::vector<ToneEvent>{{37, 10}})) << third;
+    EXPECT_EQ(r.t.printer.delivered(), 0u) << third;
+  }
+}
+
 }  // namespace
 }  // namespace quillory::testing

@@ -13,6 +13,7 @@ namespace quillory {
 namespace {
 
 using Keys = std::vector<Key>;
+namespace pc = scancodes;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ TEST(KeyDecoder, DecodesEveryForm) {
       {"Enter", "\r", {ch(13)}},
       {"Backspace as DEL and as ^H", "\x7f\x08", {ch(8), ch(8)}},
       {"Tab and other control keys", "\t\x01\x03", {ch(9), ch(1), ch(3)}},
-      {"NUL is no key", std::string("\0a", 2), {ch('a')}},
+      {"NUL (Ctrl-Space) is NUL", std::string("\0a", 2), {ch(0), ch('a')}},
       {"lone Esc", "\x1b", {ch(27)}},
       {"Esc Esc", "\x1b\x1b", {ch(27), ch(27)}},
       {"Esc before Enter", "\x1b\r", {ch(27), ch(13)}},
@@ -144,31 +145,255 @@ TEST(KeyDecoder, DecodesEveryForm) {
       {"Alt-O followed by a key that ends no sequence", "\x1bO\r", {sc(24), ch(13)}},
 
       {"UTF-8 in code page 437", "\xc3\xa9\xe2\x95\x94\xc2\xa3", {ch(130), ch(201), ch(156)}},
-      {"a character code page 437 lacks",
+      {"a character code page 437 lacks is NUL",
        "\xe2\x82\xac"
        "a",
-       {ch('a')}},
+       {ch(0), ch('a')}},
       {"unknown CSI keys are dropped", "\x1b[99~\x1b[1;5Xq\x1b[?1;2c\x1b[4;1$y", {ch('q')}},
       {"a CSI broken by a control byte",
        "\x1b[1;\x01"
        "a",
        {ch(1), ch('a')}},
       {"a CSI broken by Esc", "\x1b[2\x1b[A", {sc(72)}},
-      {"stray UTF-8 bytes",
+      {"stray UTF-8 bytes are NUL each",
        "\x80\xbf"
        "a\xc0\xaf"
        "b\xff",
-       {ch('a'), ch('b')}},
+       {ch(0), ch(0), ch('a'), ch(0), ch(0), ch('b'), ch(0)}},
       {"UTF-8 cut short by ASCII",
        "\xe2\x95"
        "c",
-       {ch('c')}},
+       {ch(0), ch('c')}},
       {"overlong and surrogate forms",
        "\xe0\x80\xaf\xed\xa0\x80"
        "d",
-       {ch('d')}},
+       {ch(0), ch(0), ch(0), ch(0), ch(0), ch(0), ch('d')}},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
+}
+
+// What a field cannot take arrives as NUL, which every field refuses with
+// the tone, rather than vanishing or acting as a key: a glyph that code
+// page 437 keeps among its control codes (♪ 13, ← 27, ◘ 8) is no Enter,
+// Esc or Backspace.
+TEST(KeyDecoder, CharactersAFieldCannotTakeArriveAsNul) {
+  const std::vector<Case> cases = {
+      {"euro sign, L with stroke, an emoji",
+       "\xe2\x82\xac\xc5\x81\xf0\x9f\x98\x80",
+       {ch(0), ch(0), ch(0)}},
+      {"an emoji with its variation selector", "\xe2\x9d\xa4\xef\xb8\x8f", {ch(0), ch(0)}},
+      {"glyphs of the control codes",
+       "\xe2\x99\xaa\xe2\x86\x90\xe2\x97\x98\xe2\x98\xba",
+       {ch(0), ch(0), ch(0), ch(0)}},
+      {"the house glyph is code 127, a character", "\xe2\x8c\x82", {ch(127)}},
+      {"Ctrl-Space", std::string(1, '\0'), {ch(0)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, ALetterAndACombiningAccentAreComposedFirst) {
+  const std::vector<Case> cases = {
+      {"e and acute", "e\xcc\x81", {ch(130)}},
+      {"E and acute", "E\xcc\x81", {ch(144)}},
+      {"every accent code page 437 has",
+       "a\xcc\x80"
+       "a\xcc\x82"
+       "u\xcc\x88"
+       "A\xcc\x8a"
+       "c\xcc\xa7"
+       "N\xcc\x83",
+       {ch(133), ch(131), ch(129), ch(143), ch(135), ch(165)}},
+      {"a letter that code page 437 lacks with that accent: the letter, the accent refused",
+       "E\xcc\x80",
+       {ch('E'), ch(0)}},
+      {"no letter to take it", "\xcc\x81 \xcc\x81", {ch(0), ch(' '), ch(0)}},
+      {"a second accent", "e\xcc\x81\xcc\x81", {ch(130), ch(0)}},
+      {"after a key", "\x1b[A\xcc\x81", {sc(72), ch(0)}},
+      {"after a sequence that is dropped", "e\x1b[99~\xcc\x81", {ch('e'), ch(0)}},
+      {"a precomposed letter stays", "\xc3\xa9", {ch(130)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.what;
+
+  // The accent may come in a later read, while its letter waits to be taken;
+  // once the letter was taken it stands alone.
+  KeyDecoder d;
+  d.feed("e", 0);
+  d.feed("\xcc\x81", 1);
+  EXPECT_EQ(drain(d), Keys{ch(130)});
+  d.feed("e", 2);
+  EXPECT_EQ(drain(d), Keys{ch('e')});
+  d.feed("\xcc\x81", 3);
+  EXPECT_EQ(drain(d), Keys{ch(0)});
+  // A read that ends inside the accent holds its letter back until the
+  // accent is whole, or until the time-out settles the broken bytes.
+  d.feed("e\xcc", 10);
+  EXPECT_FALSE(d.hasKey());
+  d.feed("\x81", 20);
+  EXPECT_EQ(drain(d), Keys{ch(130)});
+  d.feed("a\xe2\x83", 30);
+  EXPECT_EQ(drain(d), Keys{});
+  d.expire(130);
+  EXPECT_EQ(drain(d), (Keys{ch('a'), ch(0)}));
+}
+
+// The keys of a decoder, with how they came: "+" marks a pasted key.
+struct Came {
+  Key key;
+  bool pasted;
+  friend bool operator==(const Came&, const Came&) = default;
+};
+void PrintTo(const Came& c, std::ostream* os) {
+  *os << (c.pasted ? "+" : "") << (c.key.extended ? "scan " : "char ") << int(c.key.code);
+}
+using Cames = std::vector<Came>;
+
+Cames drainInputs(KeyDecoder& d, std::vector<std::uint32_t>* arrivals = nullptr) {
+  Cames out;
+  while (auto k = d.takeInput()) {
+    out.push_back({k->key, k->pasted});
+    if (arrivals) arrivals->push_back(k->arrival);
+  }
+  return out;
+}
+Came typed(Key k) {
+  return {k, false};
+}
+Came pasted(Key k) {
+  return {k, true};
+}
+
+TEST(KeyDecoder, PastedTextIsCharactersAndLineBreaks) {
+  const Came enter = pasted(ch(13)), nul = pasted(ch(0));
+  struct PasteCase {
+    const char* what;
+    std::string bytes;
+    Cames keys;
+  };
+  const PasteCase cases[] = {
+      {"text and line breaks, then a key typed",
+       "\x1b[200~Ab\r\nc\x1b[201~x",
+       {pasted(ch('A')), pasted(ch('b')), enter, pasted(ch('c')), typed(ch('x'))}},
+      {"CR, LF and CR LF are one Enter each; LF CR two",
+       "\x1b[200~\r.\n.\r\n.\n\r\x1b[201~",
+       {enter, pasted(ch('.')), enter, pasted(ch('.')), enter, pasted(ch('.')), enter, enter}},
+      {"control bytes, Backspace and Esc are NUL, and start no key",
+       std::string("\x1b[200~\t\x08\x7f\x01\0\x1b[A\x1bh\x1b[201~", 22),
+       {nul, nul, nul, nul, nul, nul, pasted(ch('[')), pasted(ch('A')), nul, pasted(ch('h'))}},
+      {"UTF-8 and accents as typed",
+       "\x1b[200~\xc3\xa9\xe2\x82\xac\xe2\x99\xaa"
+       "e\xcc\x81\x1b[201~",
+       {pasted(ch(130)), nul, nul, pasted(ch(130))}},
+      {"an Esc right before the closing bracket",
+       "\x1b[200~a\x1b\x1b[201~\x1b",
+       {pasted(ch('a')), nul, typed(ch(27))}},
+      {"an opening bracket inside a paste changes nothing",
+       "\x1b[200~a\x1b[200~b\x1b[201~c",
+       {pasted(ch('a')), pasted(ch('b')), typed(ch('c'))}},
+      {"a closing bracket alone is dropped", "\x1b[201~q", {typed(ch('q'))}},
+  };
+  for (const PasteCase& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes, 0);
+    d.expire(1000);
+    EXPECT_EQ(drainInputs(d), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoder, APasteLastsUntilItsClosingBracketHoweverItIsSplit) {
+  const std::string paste = "\x1b[200~Ne\xcc\x81 \xe2\x95\x94\r\nYES\x1b[201~\x1b[A";
+  const Cames expected = {pasted(ch('N')), pasted(ch(130)), pasted(ch(' ')),
+                          pasted(ch(201)), pasted(ch(13)),  pasted(ch('Y')),
+                          pasted(ch('E')), pasted(ch('S')), typed(sc(72))};
+  for (std::size_t cut = 0; cut <= paste.size(); ++cut) {
+    KeyDecoder d;
+    std::vector<std::uint32_t> arrivals;
+    d.feed(paste.substr(0, cut), 0);
+    // Once its opening bracket is in, a paste outlasts the Esc time-out
+    // (the arrow typed after it does not):
+    // the program takes what has come so far long after, and the rest
+    // still belongs to the paste.
+    if (cut >= 6 && cut <= paste.size() - 3) d.expire(1'000);
+    Cames keys = drainInputs(d, &arrivals);
+    d.feed(paste.substr(cut), 2'000);
+    d.expire(10'000);
+    const Cames rest = drainInputs(d, &arrivals);
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    ASSERT_EQ(keys, expected) << "cut at " << cut;
+    // The pasted keys share one arrival, the key typed after has its own.
+    for (std::size_t i = 1; i + 1 < arrivals.size(); ++i)
+      EXPECT_EQ(arrivals[i], arrivals[0]) << "cut at " << cut;
+    EXPECT_NE(arrivals.back(), arrivals[0]) << "cut at " << cut;
+  }
+}
+
+// A paste whose closing bracket never comes ends at the paste's own
+// time-out (far past the Esc time-out): what came of it is typed into the
+// field, and keys typed after it are keys again.
+TEST(KeyDecoder, APasteNeverClosedEndsAtItsTimeOut) {
+  KeyDecoder::Options options;
+  options.pasteTimeoutMs = 3000;
+  for (const char* tail : {"", "\r", "\x1b[20", "e", "e\xcc"}) {
+    KeyDecoder d(options);
+    d.feed(std::string("\x1b[200~ab") + tail, 0);
+    EXPECT_EQ(d.deadline(), 3000) << tail;
+    d.expire(2999);
+    Cames keys = drainInputs(d);
+    d.expire(3000);
+    const Cames rest = drainInputs(d);
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    Cames expected = {pasted(ch('a')), pasted(ch('b'))};
+    if (tail == std::string_view("\r")) expected.push_back(pasted(ch(13)));
+    if (tail[0] == 'e') expected.push_back(pasted(ch('e')));
+    if (tail == std::string_view("e\xcc")) expected.push_back(pasted(ch(0)));
+    EXPECT_EQ(keys, expected) << tail;
+    EXPECT_EQ(d.deadline(), std::nullopt) << tail;
+    d.feed("\x1b", 4000);
+    d.feed("[Ax", 4050);
+    EXPECT_EQ(drainInputs(d), (Cames{typed(sc(72)), typed(ch('x'))})) << tail;
+  }
+}
+
+TEST(KeyDecoder, KeysOfOneReadArriveTogether) {
+  KeyDecoder d;
+  std::vector<std::uint32_t> arrivals;
+  d.feed("ab\x1b", 0);
+  d.expire(100);  // the lone Esc settled: no read brought it, an arrival of its own
+  d.feed("\x1b[", 200);
+  d.feed("Ac\x1b[200~de\x1b[201~fg", 210);
+  drainInputs(d, &arrivals);
+  ASSERT_EQ(arrivals.size(), 9u);
+  const auto a = arrivals;
+  EXPECT_EQ(a[0], a[1]);
+  EXPECT_NE(a[2], a[1]);
+  EXPECT_NE(a[3], a[2]) << "the arrow came with the read that finished it";
+  EXPECT_EQ(a[4], a[3]);
+  EXPECT_EQ(a[5], a[6]);
+  EXPECT_NE(a[5], a[4]);
+  EXPECT_EQ(a[7], a[8]);
+  EXPECT_NE(a[7], a[6]);
+  EXPECT_NE(a[7], a[4]);
+}
+
+// Across an exec the next decoder goes on with an unfinished paste; the
+// pasted keys and the NULs decoded already are not handed over, since the
+// next program's first question would only drop them.
+TEST(KeyDecoder, BacklogGoesOnWithAPasteUnderWay) {
+  KeyDecoder d;
+  d.feed(std::string("x\0\x1b[200~ab\x1b[20", 14), 0);
+  const KeyDecoder::Backlog backlog = d.backlog();
+  EXPECT_EQ(backlog.keys, Keys{ch('x')});
+  KeyDecoder next;
+  next.resume(backlog, 0);
+  next.feed("1~y", 10);
+  EXPECT_EQ(drainInputs(next), (Cames{typed(ch('x')), typed(ch('y'))}));
+
+  KeyDecoder cut;
+  cut.feed("\x1b[200~an", 0);
+  KeyDecoder after;
+  after.resume(cut.backlog(), 0);
+  after.feed("\xcc\x83\x1b[201~", 10);
+  EXPECT_EQ(drainInputs(after), (Cames{pasted(ch(164))}))
+      << "the letter held for its accent goes across";
 }
 
 TEST(KeyDecoder, TerminalTableComesFirst) {
@@ -183,32 +408,67 @@ TEST(KeyDecoder, TerminalTableComesFirst) {
 TEST(KeyDecoder, ISO8859InputWhenTheLocaleIsNotUtf8) {
   KeyDecoder::Options options;
   options.utf8 = false;
-  EXPECT_EQ(decodeAll("\xe9\xa3\xa4"
+  // ¤ is not in code page 437, and the C1 control 0x85 is no character.
+  EXPECT_EQ(decodeAll("\xe9\xa3\xa4\x85"
                       "a",
                       options),
-            (Keys{ch(130), ch(156), ch('a')}));
+            (Keys{ch(130), ch(156), ch(0), ch(0), ch('a')}));
 }
 
 TEST(KeyDecoder, LoneEscWaitsForItsTimeOut) {
   KeyDecoder d;
   d.feed("\x1b", 100);
-  EXPECT_EQ(d.deadline(), 125);
-  d.expire(124);
+  EXPECT_EQ(d.deadline(), 200) << "100 ms by default";
+  d.expire(199);
   EXPECT_FALSE(d.hasKey());
-  d.feed("h", 110);
+  d.feed("h", 190);
   EXPECT_EQ(drain(d), Keys{sc(35)});
   EXPECT_EQ(d.deadline(), std::nullopt);
 
-  d.feed("\x1b", 200);
-  d.expire(225);
-  d.feed("h", 230);
+  d.feed("\x1b", 300);
+  d.expire(400);
+  d.feed("h", 401);
   EXPECT_EQ(drain(d), (Keys{ch(27), ch('h')}));
+}
+
+// Each byte of a key sequence restarts the time-out: a key whose bytes come
+// in apart, each within the time-out of the one before, is still the key.
+TEST(KeyDecoder, TheTimeOutRunsFromTheLastByteThatCame) {
+  KeyDecoder::Options options;
+  options.escapeTimeoutMs = 40;
+  KeyDecoder d(options);
+  d.feed("\x1b", 0);
+  d.expire(39);
+  d.feed("[", 39);
+  d.expire(78);
+  d.feed("1;5", 78);
+  d.expire(117);
+  d.feed("F", 117);
+  EXPECT_EQ(drain(d), Keys{sc(pc::CtrlEnd)});
+  // A gap of the whole time-out splits the key.
+  d.feed("\x1b", 200);
+  d.expire(240);
+  d.feed("[A", 241);
+  EXPECT_EQ(drain(d), (Keys{ch(27), ch('['), ch('A')}));
+}
+
+TEST(KeyDecoder, EscapeTimeOutFromEscdelay) {
+  struct Setting {
+    const char* value;
+    std::int64_t ms;
+  };
+  for (auto c : {Setting{nullptr, 100}, Setting{"", 100}, Setting{"0", 0}, Setting{"250", 250},
+                 Setting{"60000", 60000}, Setting{"60001", 100}, Setting{"-5", 100},
+                 Setting{"+5", 100}, Setting{"25ms", 100}, Setting{" 25", 100}, Setting{"1e3", 100},
+                 Setting{"99999999999999999999", 100}}) {
+    EXPECT_EQ(escapeTimeoutOf(c.value), c.ms) << (c.value ? c.value : "(unset)");
+  }
 }
 
 TEST(KeyDecoder, UnfinishedSequencesAtTheirTimeOut) {
   EXPECT_EQ(decodeAll("\x1bO"), Keys{sc(24)});
   EXPECT_EQ(decodeAll("\x1b[1;5"), Keys{});
-  EXPECT_EQ(decodeAll("\xe2\x95"), Keys{});
+  EXPECT_EQ(decodeAll("\xe2\x95"), Keys{ch(0)});
   EXPECT_EQ(decodeAll("\x1b[["), Keys{});
 }
 
@@ -249,7 +509,7 @@ TEST(KeyDecoder, ArbitraryBytesNeverHangOrLoseLaterKeys) {
       d.expire(now);
       d.feed(bytes, now);
     }
-    d.expire(now + 25);
+    d.expire(now + 100);
     ASSERT_EQ(d.deadline(), std::nullopt);
     drain(d);
     // Whatever came before, a key typed after the time-out arrives as itself.

@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, RunPictureLooks,
     ::testing::Values(PictureCase{&stripaProfile(), "2", "28", "stripa_run.png"},
                       PictureCase{&stripbProfile(), "1", "", "stripb_run.png"},
-                      PictureCase{&stripcProfile(), "2", "23", "stripc_run.png"}));
+                      PictureCase{&stripcProfile(), "2", "23", "stripc_run.png"}),
+    [](const ::testing::TestParamInfo<PictureCase>& param) {
+      return param.param.reference.substr(0, param.param.reference.find('.'));
+    });
 
 }  // namespace
 }  // namespace quillory

@@ -1,8 +1,9 @@
 // Decoding terminal bytes into PC keys: the terminal's table first, then the
 // common CSI (ESC [) and SS3 (ESC O) forms with their modifiers, the Alt
-// keys, UTF-8 and plain bytes.
+// keys, UTF-8 and plain bytes; pasted text between the paste brackets.
 #include "platform/terminal/key_decoder.h"
 
+#include <charconv>
 #include <span>
 
 #include "platform/cp437.h"
@@ -19,17 +20,78 @@ unsigned char byteAt(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-std::optional<Key> fromCodePoint(char32_t c) {
-  if (auto code = cp437::fromUnicode(c)) return Key::character(*code);
+constexpr Key kNul = Key::character(keys::Nul);
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// A character as typed: its code page 437 code, or NUL when code page 437
+// lacks it or holds it among the control codes (a typed ♪ must not be
+// Enter, nor ← Esc).
+Key fromCodePoint(char32_t c) {
+  auto code = cp437::fromUnicode(c);
+  if (!code || *code < 32) return kNul;
+  return Key::character(*code);
+}
+
+Key plainByte(unsigned char b, bool utf8) {
+  if (b == 8 || b == 127) return Key::character(keys::Backspace);
+  if (b < 0x80) return Key::character(b);
+  if (utf8) return kNul;    // a byte that begins no UTF-8 character
+  return fromCodePoint(b);  // ISO 8859-1 bytes are their own code points
+}
+
+bool isCombiningMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) ||
+         (c >= 0x1dc0 && c <= 0x1dff) || (c >= 0x20d0 && c <= 0x20ff) ||
+         (c >= 0xfe20 && c <= 0xfe2f);
+}
+
+// The letters of code page 437 that are a letter and one accent.
+struct Accented {
+  char letter;
+  char32_t mark;
+  std::uint8_t code;
+};
+
+constexpr char32_t kGrave = 0x300, kAcute = 0x301, kCircumflex = 0x302, kTilde = 0x303,
+                   kDiaeresis = 0x308, kRing = 0x30a, kCedilla = 0x327;
+
+constexpr Accented kAccented[] = {
+    {'C', kCedilla, 128},    {'u', kDiaeresis, 129}, {'e', kAcute, 130},
+    {'a', kCircumflex, 131}, {'a', kDiaeresis, 132}, {'a', kGrave, 133},
+    {'a', kRing, 134},       {'c', kCedilla, 135},   {'e', kCircumflex, 136},
+    {'e', kDiaeresis, 137},  {'e', kGrave, 138},     {'i', kDiaeresis, 139},
+    {'i', kCircumflex, 140}, {'i', kGrave, 141},     {'A', kDiaeresis, 142},
+    {'A', kRing, 143},       {'E', kAcute, 144},     {'o', kCircumflex, 147},
+    {'o', kDiaeresis, 148},  {'o', kGrave, 149},     {'u', kCircumflex, 150},
+    {'u', kGrave, 151},      {'y', kDiaeresis, 152}, {'O', kDiaeresis, 153},
+    {'U', kDiaeresis, 154},  {'a', kAcute, 160},     {'i', kAcute, 161},
+    {'o', kAcute, 162},      {'u', kAcute, 163},     {'n', kTilde, 164},
+    {'N', kTilde, 165},
+};
+
+std::optional<std::uint8_t> accented(Key letter, char32_t mark) {
+  for (const Accented& a : kAccented)
+    if (letter.is(static_cast<std::uint8_t>(a.letter)) && a.mark == mark) return a.code;
   return std::nullopt;
 }
 
-std::optional<Key> plainByte(unsigned char b, bool utf8) {
-  if (b == 0) return std::nullopt;
-  if (b == 8 || b == 127) return Key::character(keys::Backspace);
-  if (b < 0x80) return Key::character(b);
-  if (utf8) return std::nullopt;
-  return fromCodePoint(b);  // ISO 8859-1 bytes are their own code points
+bool takesAnAccent(Key k) {
+  for (const Accented& a : kAccented)
+    if (k.is(static_cast<std::uint8_t>(a.letter))) return true;
+  return false;
+}
+
+// Whether `s`, the bytes after a letter, is the start of a combining
+// accent not come in whole yet (the accent belongs to the letter).
+bool startsAnAccent(std::string_view s) {
+  if (s.empty() || s.size() > 2) return false;
+  const unsigned char lead = byteAt(s, 0);
+  if (s.size() == 1)
+    return lead == 0xcc || lead == 0xcd || lead == 0xe1 || lead == 0xe2 || lead == 0xef;
+  const unsigned char next = byteAt(s, 1);
+  return (lead == 0xe1 && (next == 0xaa || next == 0xab || next == 0xb7)) ||
+         (lead == 0xe2 && next == 0x83) || (lead == 0xef && next == 0xb8);
 }
 
 // The modifiers a sequence carries, as xterm counts them: its parameter is
@@ -236,31 +298,60 @@ KeyDecoder::KeyDecoder(Options options) : options_(std::move(options)) {
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
   if (bytes.empty()) return;
+  arrival_ = ++arrivals_;
   pending_.append(bytes);
   pendingSinceMs_ = nowMs;
   decodePending(false);
 }
 
 void KeyDecoder::expire(std::int64_t nowMs) {
-  if (nowMs - pendingSinceMs_ < options_.escapeTimeoutMs) return;
+  const auto due = deadline();
+  if (!due || nowMs < *due) return;
+  arrival_ = ++arrivals_;
   dropping_ = Tail::None;
   if (!pending_.empty()) decodePending(true);
+  if (pasting_) {
+    // A paste whose closing bracket never came ends here, so that keys
+    // typed later are keys again.
+    pasting_ = false;
+    composable_ = false;
+  }
 }
 
 std::optional<Key> KeyDecoder::take() {
-  if (keys_.empty()) return std::nullopt;
-  Key k = keys_.front();
+  if (auto k = takeInput()) return k->key;
+  return std::nullopt;
+}
+
+bool KeyDecoder::hasKey() const {
+  // A letter whose accent is coming in waits for it.
+  return !keys_.empty() && !(keys_.size() == 1 && composable_ && startsAnAccent(pending_));
+}
+
+std::optional<KeyInput> KeyDecoder::takeInput() {
+  if (!hasKey()) return std::nullopt;
+  KeyInput k = keys_.front();
   keys_.pop_front();
+  // An accent that comes after its letter was taken stands alone.
+  if (keys_.empty()) composable_ = false;
   return k;
 }
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
+  if (pasting_) return pendingSinceMs_ + options_.pasteTimeoutMs;
   if (pending_.empty() && dropping_ == Tail::None) return std::nullopt;
   return pendingSinceMs_ + options_.escapeTimeoutMs;
 }
 
 KeyDecoder::Backlog KeyDecoder::backlog() const {
-  Backlog b{std::vector<Key>(keys_.begin(), keys_.end()), pending_};
+  Backlog b;
+  for (const KeyInput& k : keys_)
+    if (!k.pasted && k.key != kNul) b.keys.push_back(k.key);
+  if (pasting_) {
+    b.bytes = std::string(kPasteStart) + pending_;
+    return b;
+  }
+  b.bytes = pending_;
   // A tail is dropped only with nothing pending after it. The bytes given
   // make a sequence just long enough to be dropped the same way.
   const std::size_t fill = kMaxSequence - 2;
@@ -281,24 +372,62 @@ KeyDecoder::Backlog KeyDecoder::backlog() const {
 }
 
 void KeyDecoder::resume(const Backlog& backlog, std::int64_t nowMs) {
-  keys_.insert(keys_.begin(), backlog.keys.begin(), backlog.keys.end());
+  const std::uint32_t arrival = ++arrivals_;
+  std::vector<KeyInput> keys;
+  for (const Key& k : backlog.keys) keys.push_back(KeyInput{k, false, arrival});
+  keys_.insert(keys_.begin(), keys.begin(), keys.end());
   feed(backlog.bytes, nowMs);
 }
 
 void KeyDecoder::decodePending(bool timedOut) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {
-    if (dropping_ != Tail::None && dropTailByte(static_cast<unsigned char>(pending_[pos]))) {
+    const std::string_view rest = std::string_view(pending_).substr(pos);
+    if (!pasting_ && dropping_ != Tail::None && dropTailByte(byteAt(rest, 0))) {
       ++pos;
       continue;
     }
-    Step step = decodeFront(std::string_view(pending_).substr(pos), timedOut);
+    const Step step = pasting_ ? decodePasted(rest, timedOut) : decodeFront(rest, timedOut);
     if (step.used == 0) break;
-    if (step.key) keys_.push_back(*step.key);
-    dropping_ = step.tail;
+    apply(step);
     pos += step.used;
   }
   pending_.erase(0, pos);
+}
+
+void KeyDecoder::apply(const Step& step) {
+  dropping_ = step.tail;
+  if (step.bracket == Bracket::PasteStart) {
+    pasting_ = true;
+    pasteArrival_ = ++arrivals_;
+  } else if (step.bracket == Bracket::PasteEnd) {
+    pasting_ = false;
+    // What the same read brings after the paste is typed, an arrival of its own.
+    arrival_ = ++arrivals_;
+  }
+  if (step.mark) {
+    compose(step.mark);
+  } else if (step.key) {
+    push(*step.key);
+  } else {
+    composable_ = false;  // a sequence dropped stands between
+  }
+}
+
+void KeyDecoder::push(Key k) {
+  keys_.push_back(KeyInput{k, pasting_, pasting_ ? pasteArrival_ : arrival_});
+  composable_ = takesAnAccent(k);
+}
+
+void KeyDecoder::compose(char32_t mark) {
+  if (composable_ && !keys_.empty()) {
+    if (auto code = accented(keys_.back().key, mark)) {
+      keys_.back().key = Key::character(*code);
+      composable_ = false;
+      return;
+    }
+  }
+  push(kNul);
 }
 
 bool KeyDecoder::dropTailByte(unsigned char b) {
@@ -321,6 +450,43 @@ KeyDecoder::Step KeyDecoder::decodeFront(std::string_view s, bool timedOut) cons
   if (b == kEsc) return decodeEscape(s, timedOut);
   if (b >= 0x80 && options_.utf8) return decodeUtf8(s, timedOut);
   return {1, plainByte(b, options_.utf8)};
+}
+
+// Pasted text: characters and line breaks (CR, LF or CR LF, each one Enter)
+// up to the closing bracket; a control byte or a byte that is no character
+// is NUL. A paste waits for its closing bracket far longer than a key for
+// its next byte, and a letter at the end of what came so far waits for the
+// bytes after it, which may be an accent for it. Only when the paste's own
+// time-out runs out is what came taken as it stands (a bracket cut short is
+// dropped).
+KeyDecoder::Step KeyDecoder::decodePasted(std::string_view s, bool timedOut) const {
+  const unsigned char b = byteAt(s, 0);
+  if (b == kEsc) {
+    if (s.starts_with(kPasteEnd))
+      return {kPasteEnd.size(), std::nullopt, Tail::None, Bracket::PasteEnd};
+    // An opening bracket inside a paste changes nothing.
+    if (s.starts_with(kPasteStart)) return {kPasteStart.size(), std::nullopt};
+    if (kPasteEnd.starts_with(s) || kPasteStart.starts_with(s))
+      return timedOut ? Step{s.size(), std::nullopt} : Step{};
+    return {1, kNul};
+  }
+  if (b == '\r' || b == '\n') {
+    if (b == '\r' && s.size() == 1 && !timedOut) return {};
+    const bool crlf = b == '\r' && s.size() > 1 && byteAt(s, 1) == '\n';
+    return {crlf ? 2u : 1u, Key::character(keys::Enter)};
+  }
+  Step step;
+  if (b < 0x20 || b == 0x7f)
+    step = {1, kNul};
+  else if (b >= 0x80 && options_.utf8)
+    step = decodeUtf8(s, timedOut);
+  else
+    step = {1, b < 0x80 ? Key::character(b) : fromCodePoint(b)};
+  if (!timedOut && step.key && takesAnAccent(*step.key)) {
+    const std::string_view after = s.substr(step.used);
+    if (after.empty() || (options_.utf8 && startsAnAccent(after))) return {};
+  }
+  return step;
 }
 
 // The longest table entry at the front of `s`; or "wait" while `s` could
@@ -373,6 +539,8 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
     unsigned char c = byteAt(s, j);
     // A byte that cannot belong to the sequence ends it and stays a key of its own.
     if (!isCsiFinal(c)) return {j, std::nullopt};
+    if (s.substr(0, j + 1) == kPasteStart)
+      return {j + 1, std::nullopt, Tail::None, Bracket::PasteStart};
     return {j + 1, csiKey(s.substr(2, j - 2), c)};
   }
 
@@ -413,16 +581,28 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool timedOut) const
     if (lead == 0xf0) low = 0x90;
     if (lead == 0xf4) high = 0x8f;
   } else {
-    return {1, std::nullopt};  // a stray continuation byte or no lead byte at all
+    return {1, kNul};  // a stray continuation byte or no lead byte at all
   }
   for (std::size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return timedOut ? Step{s.size(), std::nullopt} : Step{};
+    if (k >= s.size()) return timedOut ? Step{s.size(), kNul} : Step{};
     unsigned char b = byteAt(s, k);
     bool fits = k == 1 ? (b >= low && b <= high) : isContinuation(b);
-    if (!fits) return {k, std::nullopt};
+    if (!fits) return {k, kNul};
     c = (c << 6) | (b & 0x3f);
   }
+  if (isCombiningMark(c)) return {length, std::nullopt, Tail::None, Bracket::None, c};
   return {length, fromCodePoint(c)};
+}
+
+std::int64_t escapeTimeoutOf(const char* escdelay) {
+  constexpr std::int64_t kLongest = 60'000;
+  if (!escdelay || !*escdelay) return KeyDecoder::kDefaultEscapeTimeoutMs;
+  const std::string_view text(escdelay);
+  std::int64_t ms = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > kLongest)
+    return KeyDecoder::kDefaultEscapeTimeoutMs;
+  return ms;
 }
 
 }  // namespace quillory

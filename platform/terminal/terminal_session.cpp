@@ -29,8 +29,6 @@ namespace {
 using terminal_writer::capability;
 using terminal_writer::writeAll;
 
-// How long a lone Esc waits for the rest of a key sequence.
-constexpr std::int64_t kEscapeTimeoutMs = 25;
 // How often takeKey() lets the display catch up during long jobs.
 constexpr std::int64_t kRefreshEveryMs = 30;
 
@@ -39,17 +37,33 @@ bool localeIsUtf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Bracketed paste, on and off: the terminal's own strings, or the common
+// ones for a terminal that speaks ANSI (its cursor is placed with CSI) and
+// whose entry does not name them; others have no paste brackets.
+std::string pasteMode(const char* name, const char* common) {
+  std::string own = capability(name);
+  if (!own.empty()) return own;
+  return capability("cup").starts_with("\x1b[") ? common : "";
+}
+std::string pasteOn() {
+  return pasteMode("BE", "\x1b[?2004h");
+}
+std::string pasteOff() {
+  return pasteMode("BD", "\x1b[?2004l");
+}
+
 // What a signal that ends the program writes: CAN cuts off any escape
-// sequence that was half-way out, then colours, cursor and the normal
-// screen come back.
+// sequence that was half-way out, then colours, cursor, the terminal's
+// paste mode and the normal screen come back.
 std::string resetBytes() {
-  return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup");
+  return "\x18" + capability("sgr0") + capability("op") + capability("cnorm") + pasteOff() +
+         capability("rmcup");
 }
 
 // The program's modes that the terminal's strings set, once it is on the
-// alternate screen.
+// alternate screen: the line-drawing set, and bracketed paste.
 std::string programModeBytes() {
-  return capability("enacs");
+  return capability("enacs") + pasteOn();
 }
 
 // What the signal handlers need for the terminal on `fd` with these normal
@@ -71,8 +85,8 @@ HandedInTerminal::HandedInTerminal() : handed_(typed_ahead::takeHandedOver()) {
 void HandedInTerminal::giveBack() {
   if (handed_ && handed_->normalModes) {
     terminal_signals::disarm();
-    writeAll(STDOUT_FILENO,
-             capability("sgr0") + capability("op") + capability("cnorm") + capability("rmcup"));
+    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm") +
+                                pasteOff() + capability("rmcup"));
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &*handed_->normalModes);
     terminal_signals::uninstall();
   }
@@ -94,6 +108,7 @@ TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn
     running_ = true;
     terminal_signals::arm(signalModes(modesFd_, normalModes_));
   }
+  refuseWith(*this);
 }
 
 TerminalSession::~TerminalSession() {
@@ -125,7 +140,7 @@ void TerminalSession::start() {
     KeyDecoder::Options options;
     options.sequences = terminfoKeySequences();
     options.utf8 = localeIsUtf8();
-    options.escapeTimeoutMs = kEscapeTimeoutMs;
+    options.escapeTimeoutMs = escapeTimeoutOf(std::getenv("ESCDELAY"));
     decoder_ = KeyDecoder(std::move(options));
     display_ = std::make_unique<TerminalDisplay>(screen_, caps_, glyphs_);
     if (handedIn_) decoder_.resume(handedIn_->backlog, nowMs());
@@ -153,8 +168,8 @@ void TerminalSession::takeOver() {
 void TerminalSession::restore() {
   if (running_) {
     terminal_signals::disarm();
-    writeAll(STDOUT_FILENO,
-             capability("sgr0") + capability("op") + capability("cnorm") + leavingScreen());
+    writeAll(STDOUT_FILENO, capability("sgr0") + capability("op") + capability("cnorm") +
+                                pasteOff() + leavingScreen());
     tcsetattr(modesFd_, TCSADRAIN, &normalModes_);
     running_ = false;
   }
@@ -212,11 +227,11 @@ std::int64_t TerminalSession::nowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-std::optional<Key> TerminalSession::takeKey() {
+std::optional<KeyInput> TerminalSession::takeInput() {
   start();
   readInput(0);
   refreshNowAndThen();
-  return decoder_.take();
+  return decoder_.takeInput();
 }
 
 void TerminalSession::readTyped() {
@@ -224,10 +239,14 @@ void TerminalSession::readTyped() {
   readInput(0);
 }
 
-std::optional<Key> TerminalSession::takeReadKey() {
-  // A lone Esc whose time-out has run out is Esc now, without a later byte.
-  decoder_.expire(nowMs());
-  return decoder_.take();
+std::optional<KeyInput> TerminalSession::takeReadInput() {
+  // A lone Esc whose time-out has run out is Esc now, without a later byte;
+  // but bytes already waiting may finish it, so they are read first.
+  if (auto due = decoder_.deadline(); due && *due <= nowMs()) {
+    start();
+    readInput(0);
+  }
+  return decoder_.takeInput();
 }
 
 bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
@@ -239,10 +258,10 @@ bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
   return readInput(wait, pollfd{fd, events, 0});
 }
 
-Key TerminalSession::waitKey() {
+KeyInput TerminalSession::waitInput() {
   start();
   for (;;) {
-    if (auto k = decoder_.take()) {
+    if (auto k = decoder_.takeInput()) {
       refreshNowAndThen();
       return *k;
     }
@@ -295,9 +314,10 @@ bool TerminalSession::readInput(int timeoutMs, pollfd also) {
     takeResize();
     return false;
   }
-  if (fds[1].revents & POLLIN) takeResize();
+  // The bytes came when poll() saw them: the time-out of a sequence they
+  // leave unfinished runs from then.
   const std::int64_t now = nowMs();
-  decoder_.expire(now);
+  if (fds[1].revents & POLLIN) takeResize();
   if (fds[0].revents & POLLNVAL) throw FatalError("the keyboard input is closed");
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buf[4096];
@@ -308,6 +328,9 @@ bool TerminalSession::readInput(int timeoutMs, pollfd also) {
       throw FatalError("the terminal has gone away (no more keyboard input)");
     }
   }
+  // Only now, with what was waiting read, can a lone Esc be taken for Esc:
+  // a program busy past the time-out finds the rest of the key waiting.
+  decoder_.expire(now);
   return also.fd >= 0 && fds[2].revents != 0;
 }
 

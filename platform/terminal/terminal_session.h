@@ -4,7 +4,8 @@
 // sounds a tone, and keeps the display up to date before every wait.
 // Bytes typed are read as they come, also during pauses and tones, and
 // decoded into keys that wait in order until they are taken. Waits sleep in
-// poll(): an idle program uses no processor time.
+// poll(): an idle program uses no processor time. Bracketed paste is on
+// while the program has the terminal; ESCDELAY sets the Esc time-out.
 //
 // Between the programs of the suite the terminal is handed over by exec as
 // it stands: in the program's modes and on the alternate screen, with the
@@ -66,10 +67,10 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  std::optional<Key> takeKey() override;
-  Key waitKey() override;
+  std::optional<KeyInput> takeInput() override;
+  KeyInput waitInput() override;
   void readTyped() override;
-  std::optional<Key> takeReadKey() override;
+  std::optional<KeyInput> takeReadInput() override;
   // The printer's waits: the screen shown, then one poll on `fd`, the
   // keyboard and window changes, ending by `untilMs` or when an unfinished
   // key (a lone Esc) is due.

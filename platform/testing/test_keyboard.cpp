@@ -6,7 +6,7 @@
 
 namespace quillory {
 
-std::vector<std::optional<Key>> parseKeyScript(std::string_view script) {
+std::vector<ScriptItem> parseKeyScript(std::string_view script) {
   namespace sc = scancodes;
   static const std::map<std::string, std::optional<Key>, std::less<>> named = {
       {"Enter", Key::character(keys::Enter)},
@@ -47,50 +47,72 @@ std::vector<std::optional<Key>> parseKeyScript(std::string_view script) {
       {"CtrlUp", Key::scan(sc::CtrlUp)},
       {"CtrlDown", Key::scan(sc::CtrlDown)},
       {"none", std::nullopt}};
-  std::vector<std::optional<Key>> out;
+  std::vector<ScriptItem> out;
+  // Inside {read} or {paste}: whether an item of the group came already.
+  std::optional<bool> group;
+  bool pasting = false;
+  auto add = [&](std::optional<Key> k) {
+    out.push_back(ScriptItem{k, pasting, group.value_or(false)});
+    if (group) group = true;
+  };
   for (std::size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
     if (c == '{' && i + 1 < script.size() && script[i + 1] == '{') {
-      out.push_back(Key::character('{'));
+      add(Key::character('{'));
       ++i;
       continue;
     }
     if (c != '{') {
-      out.push_back(Key::character(static_cast<std::uint8_t>(c)));
+      add(Key::character(static_cast<std::uint8_t>(c)));
       continue;
     }
     std::size_t close = script.find('}', i);
     if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
     std::string_view name = script.substr(i + 1, close - i - 1);
     i = close;
-    if (name.substr(0, 2) == "c:") {
-      out.push_back(
-          Key::character(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
+    if (name == "read" || name == "paste") {
+      if (group) throw std::invalid_argument("{" + std::string(name) + "} inside another group");
+      group = false;
+      pasting = name == "paste";
+    } else if (name == "/read" || name == "/paste") {
+      if (!group || pasting != (name == "/paste"))
+        throw std::invalid_argument("{" + std::string(name) + "} without its start");
+      group.reset();
+      pasting = false;
+    } else if (name.substr(0, 2) == "c:") {
+      add(Key::character(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
     } else if (name.substr(0, 2) == "s:") {
-      out.push_back(Key::scan(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
+      add(Key::scan(static_cast<std::uint8_t>(std::stoi(std::string(name.substr(2))))));
     } else if (name.size() == 4 && name.substr(0, 3) == "Alt" && sc::altKeyOf(name[3])) {
-      out.push_back(Key::scan(*sc::altKeyOf(name[3])));  // {AltA}, {Alt1}
+      add(Key::scan(*sc::altKeyOf(name[3])));  // {AltA}, {Alt1}
     } else {
       auto it = named.find(name);
       if (it == named.end()) throw std::invalid_argument("unknown key {" + std::string(name) + "}");
-      out.push_back(it->second);
+      add(it->second);
     }
   }
+  if (group) throw std::invalid_argument("key script ends inside a group");
   return out;
 }
 
 void TestKeyboard::type(std::string_view script) {
-  for (auto& k : parseKeyScript(script)) script_.push_back(k);
+  for (const ScriptItem& item : parseKeyScript(script)) {
+    if (!item.withPrevious) ++arrivals_;
+    if (item.key)
+      script_.push_back(KeyInput{*item.key, item.pasted, arrivals_});
+    else
+      script_.push_back(std::nullopt);
+  }
 }
 
-std::optional<Key> TestKeyboard::takeKey() {
+std::optional<KeyInput> TestKeyboard::takeInput() {
   if (script_.empty()) return std::nullopt;
   auto k = script_.front();
   script_.pop_front();
   return k;
 }
 
-Key TestKeyboard::waitKey() {
+KeyInput TestKeyboard::waitInput() {
   while (!script_.empty()) {
     auto k = script_.front();
     script_.pop_front();

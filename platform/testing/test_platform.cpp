@@ -23,6 +23,7 @@ TestPlatform::TestPlatform(const std::filesystem::path& libraryDir)
       root_(makeTempRoot()),
       files(std::map<char, std::string>{{'C', (root_ / "C").string()}}) {
   console.setCommandObserver([this](std::string_view c) { commands.emplace_back(c); });
+  keyboard.refuseWith(tone);
 }
 
 TestPlatform::~TestPlatform() {
