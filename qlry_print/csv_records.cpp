@@ -87,13 +87,15 @@ std::string CsvReader::fieldName() const {
   return "field " + std::to_string(count_ + 1);
 }
 
-void CsvReader::fault(const std::string& what) {
-  if (recordBad_) return;
+void CsvReader::fault(const std::string& what, bool fatal) {
+  if (recordBad_) {
+    if (fatal) state_ = State::Ended;
+    return;
+  }
   recordBad_ = true;
   // The header names the fields of every record: without it nothing more
   // can be read.
-  const bool header = records_ == 0;
-  if (header) state_ = State::Ended;
+  if (fatal || records_ == 0) state_ = State::Ended;
   if (!onFault_) throw BadInput(what);
   onFault_(what);
 }
@@ -117,8 +119,9 @@ void CsvReader::startField() {
 void CsvReader::append(const char* bytes, std::size_t size) {
   fieldBytes_ += size;
   if (fieldBytes_ > MaxFieldBytes) {
-    fault(where() + ", " + fieldName() + ": longer than " + std::to_string(MaxFieldBytes) +
-          " bytes");
+    fault(
+        where() + ", " + fieldName() + ": longer than " + std::to_string(MaxFieldBytes) + " bytes",
+        true);
     field_ = nullptr;
   }
   if (field_ && !recordBad_) field_->append(bytes, size);
@@ -127,7 +130,7 @@ void CsvReader::append(const char* bytes, std::size_t size) {
 void CsvReader::endField() {
   recordBytes_ += fieldBytes_ + 1;
   if (recordBytes_ > MaxRecordBytes)
-    fault(where() + ": longer than " + std::to_string(MaxRecordBytes) + " bytes");
+    fault(where() + ": longer than " + std::to_string(MaxRecordBytes) + " bytes", true);
   ++count_;
 }
 
@@ -285,7 +288,20 @@ void CsvReader::settleDelimiter(std::size_t headerEnd) {
   parse(held);
 }
 
+void CsvReader::recodeFrom(const std::string& encoding) {
+  recoder_ = std::make_unique<Recoder>(encoding);
+}
+
 void CsvReader::feed(std::string_view bytes) {
+  if (!recoder_) {
+    start(bytes);
+    return;
+  }
+  recoder_->recode(bytes, recoded_);
+  start(recoded_);
+}
+
+void CsvReader::start(std::string_view bytes) {
   // The byte order mark may arrive split over several reads.
   while (!started_ && !bytes.empty()) {
     if (bytes.front() != Bom[bomSeen_]) {
@@ -300,6 +316,10 @@ void CsvReader::feed(std::string_view bytes) {
 }
 
 void CsvReader::finish() {
+  if (recoder_) {
+    recoder_->finish(recoded_);
+    start(recoded_);
+  }
   if (!started_) {
     started_ = true;
     take(Bom.substr(0, bomSeen_));
@@ -391,7 +411,7 @@ void DataFile::check(CsvReader& reader) {
       blockHashes_.push_back(hashOf(bytes));
       size_ += n;
       reader.feed(bytes);
-      if (n < BlockSize) break;
+      if (n < BlockSize || reader.ended()) break;
     }
     // Written while it was read (its time moved, or it holds more than was
     // read): the check saw no one state of the file.
@@ -407,6 +427,7 @@ void DataFile::check(CsvReader& reader) {
       keep(bytes);
       size_ += n;
       reader.feed(bytes);
+      if (reader.ended()) break;
       filled += n;
       if (filled == BlockSize) {
         blockHashes_.push_back(hashOf(std::string_view(block.data(), filled)));

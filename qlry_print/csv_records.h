@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qlry_print/character_sets.h"
 #include "qlry_print/input_file.h"
 
 namespace quillory::qprint {
@@ -66,6 +68,11 @@ class CsvReader {
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
+  // The file's bytes are of the character set `encoding` (an iconv name),
+  // made UTF-8 before they are read. Throws BadInput for a name iconv does
+  // not know.
+  void recodeFrom(const std::string& encoding);
+
   // The next bytes of the file.
   void feed(std::string_view bytes);
   // The end of the file: the last record, even without a line end.
@@ -73,6 +80,8 @@ class CsvReader {
 
   // The records read, the header and refused ones included.
   long records() const { return records_; }
+  // A fault has ended the reading: nothing more is looked at.
+  bool ended() const { return state_ == State::Ended; }
   // The delimiter, once the header line has been read.
   char delimiter() const { return delimiter_; }
 
@@ -82,6 +91,8 @@ class CsvReader {
   // Bytes after the byte order mark: held until the header line is whole
   // when the delimiter is to be found from it.
   void take(std::string_view bytes);
+  // UTF-8 bytes after any recoding: the byte order mark skipped.
+  void start(std::string_view bytes);
   // The delimiter from the header line, which ends at `headerEnd` of
   // pending_; then what is held is read.
   void settleDelimiter(std::size_t headerEnd);
@@ -91,7 +102,9 @@ class CsvReader {
   void endField();
   void endRecord();
   void lineEnd(char c);
-  void fault(const std::string& what);
+  // A fault of the record being read; a `fatal` one (a size limit passed:
+  // no CSV file does that) ends the reading, as one of the header does.
+  void fault(const std::string& what, bool fatal = false);
   std::string where() const;      // "FILE: record N"
   std::string fieldName() const;  // "field city", or "field 3"
 
@@ -99,6 +112,8 @@ class CsvReader {
   RecordHandler onRecord_;
   FaultHandler onFault_;
   std::optional<char> given_;
+  std::unique_ptr<Recoder> recoder_;
+  std::string recoded_;
   char delimiter_ = ',';
   std::string pending_;  // the start of the file while the delimiter is unknown
   std::size_t pendingScanned_ = 0;

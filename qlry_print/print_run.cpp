@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <tuple>
 
 #include "core/print_layout.h"
+#include "platform/dos_file_name.h"
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
 #include "qlry_print/bad_input.h"
@@ -209,29 +211,113 @@ class Job {
   std::optional<Progress> progress_;
 };
 
-// The data file's records in one of its two passes (the check, or the print
-// pass that reads the same bytes again): the header read, then `each` given
-// each record's fields and number with the merge, which checks them.
-using EachRecord = std::function<void(LabelMerge&, const std::vector<std::string>&, long)>;
-enum class Pass { Check, Print };
-long forEachMergedRecord(DataFile& data, Pass pass, const FoundLabel& label, bool testLabel,
-                         const EachRecord& each) {
-  std::optional<LabelMerge> merge;
-  CsvReader reader(data.path(), [&](const std::vector<std::string>& fields, long number) {
-    if (!merge) {
-      merge.emplace(label, testLabel, fields, data.path());
-      return;
-    }
-    each(*merge, fields, number);
-  });
-  if (pass == Pass::Check)
-    data.check(reader);
-  else
-    data.reread(reader);
-  if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
-  if (reader.records() == 1) throw BadInput(data.path() + ": no record after the header");
-  return reader.records() - 1;
-}
+// What a merge run does with each record of the data file (or, without
+// one, with the copies of the label), from the options.
+class MergeRun {
+ public:
+  MergeRun(const Options& o, const FoundLabel& label) : o_(o), label_(label) {}
+
+  // A record given to `each` with its number and copies, once the header is
+  // read; records outside --records are passed over.
+  using EachRecord =
+      std::function<void(LabelMerge&, const std::vector<std::string>&, long number, long copies)>;
+  // One pass over the data file (the check, or the print pass that reads the
+  // same bytes again). Faults of the file go to `onFault` (the check); the
+  // print pass throws them. Gives the records after the header.
+  enum class Pass { Check, Print };
+  long forEachRecord(DataFile& data, Pass pass, bool testLabel,
+                     const CsvReader::FaultHandler& onFault, const EachRecord& each) {
+    std::optional<LabelMerge> merge;
+    bool faulted = false;
+    CsvReader::FaultHandler noted;
+    if (pass == Pass::Check)
+      noted = [&](const std::string& fault) {
+        faulted = true;
+        onFault(fault);
+      };
+    CsvReader reader(
+        data.path(),
+        [&](const std::vector<std::string>& fields, long number) {
+          if (!merge) {
+            header_ = fields;
+            merge.emplace(label_, testLabel, fields, data.path(), rules());
+            copiesField_ = copiesFieldOf(fields, data.path());
+            return;
+          }
+          if (o_.records && !o_.records->holds(number)) return;
+          each(*merge, fields, number, copiesOf(fields, number, data.path()));
+        },
+        o_.delimiter, noted);
+    if (o_.encoding) reader.recodeFrom(*o_.encoding);
+    if (pass == Pass::Check)
+      data.check(reader);
+    else
+      data.reread(reader);
+    // A file cut short by a fault has no fault of its own for that.
+    if (faulted) return reader.records() - 1;
+    if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
+    if (reader.records() == 1) throw BadInput(data.path() + ": no record after the header");
+    return reader.records() - 1;
+  }
+
+  MergeRules rules() const {
+    return {o_.transliterate, o_.squeeze, o_.serial.has_value() || o_.dataFile.has_value()};
+  }
+  const std::vector<std::string>& header() const { return header_; }
+  // The number of the label `index` of the run (0 for the first).
+  std::string serial(long index) const {
+    return o_.serial.value_or(Serial{}).text(static_cast<std::uint64_t>(index));
+  }
+
+ private:
+  // The field of -n {FIELD}, -1 without one.
+  int copiesFieldOf(const std::vector<std::string>& header, const std::string& path) const {
+    if (!o_.copiesField) return -1;
+    const std::string wanted = dosname::upperCase(*o_.copiesField);
+    for (std::size_t i = 0; i < header.size(); ++i)
+      if (dosname::upperCase(header[i]) == wanted) return static_cast<int>(i);
+    std::string fields;
+    for (const std::string& h : header) fields += (fields.empty() ? "" : ", ") + h;
+    throw BadInput("-n {" + *o_.copiesField + "}: " + *o_.copiesField + " is no field of " + path +
+                   " (its fields: " + fields + ")");
+  }
+  long copiesOf(const std::vector<std::string>& fields, long number,
+                const std::string& path) const {
+    if (copiesField_ < 0) return o_.copies;
+    const std::string& value = fields[static_cast<std::size_t>(copiesField_)];
+    if (auto n = qprint::copiesOf(value, true)) return *n;
+    throw BadInput(path + ": record " + std::to_string(number) + ", field " +
+                   header_[static_cast<std::size_t>(copiesField_)] +
+                   ": copies must be a number from 0 to 9999, not \"" + value + "\"");
+  }
+
+  const Options& o_;
+  const FoundLabel& label_;
+  std::vector<std::string> header_;
+  int copiesField_ = -1;
+};
+
+// The faults of the check, all of them counted, the first ones kept.
+class Faults {
+ public:
+  static constexpr std::size_t Shown = 20;
+  void add(const std::string& fault) {
+    if (fault.find("not UTF-8") != std::string::npos) notUtf8_ = true;
+    if (kept_.size() < Shown)
+      kept_.push_back(fault);
+    else
+      ++more_;
+  }
+  bool any() const { return !kept_.empty(); }
+  bool notUtf8() const { return notUtf8_; }
+  const std::vector<std::string>& kept() const { return kept_; }
+  long more() const { return more_; }
+
+ private:
+  std::vector<std::string> kept_;
+  long more_ = 0;
+  bool notUtf8_ = false;
+};
 
 // The hand-over file, read so that a stop signal ends a wait for it (a FIFO).
 HandoverFile readHandover(const std::string& path, StopFlag stop) {
@@ -265,29 +351,118 @@ std::string printerName(const Options& o, const HandoverBlock& b) {
 
 }  // namespace
 
+namespace {
+
+// The faults of the check on standard error: the first ones, how many more,
+// and what may mend them.
+void sayFaults(RunContext& c, const Options& o, const Faults& faults, const MergeRun& merge,
+               const std::string& dataPath) {
+  for (const std::string& f : faults.kept()) say(c, f);
+  if (faults.more() > 0)
+    say(c, "... and " + std::to_string(faults.more()) + " more " +
+               (faults.more() == 1 ? "fault" : "faults") + " of the same run");
+  const std::vector<std::string>& header = merge.header();
+  if (header.size() == 1) {
+    for (auto [sep, name, option] : {std::tuple{';', "\";\"", "--delimiter=';'"},
+                                     std::tuple{'\t', "a tab", "--delimiter=tab"}})
+      if (header.front().find(sep) != std::string::npos) {
+        say(c, dataPath + ": its header is one field that holds " + name +
+                   ": if that separates the fields, give " + option);
+        break;
+      }
+  }
+  if (faults.notUtf8() && !o.encoding)
+    say(c, dataPath +
+               ": bytes that are not UTF-8: give the file's character set with --encoding "
+               "(a spreadsheet's export is often --encoding=WINDOWS-1252)");
+}
+
+// Where a stopped run takes up again: the records whose labels have not all
+// gone, as the labels went.
+class ResumePoint {
+ public:
+  // A record of `copies` labels has been built.
+  void built(long record, long copies) {
+    if (copies == 0) return;
+    labels_ += copies;
+    pending_.push_back({labels_, record});
+  }
+  // The first record not printed whole, once `sent` labels have gone; 0
+  // when every record built has.
+  long firstNotWhole(long sent) {
+    while (!pending_.empty() && pending_.front().first <= sent) pending_.pop_front();
+    return pending_.empty() ? 0 : pending_.front().second;
+  }
+
+ private:
+  long labels_ = 0;
+  std::deque<std::pair<long, long>> pending_;  // labels up to and with each record; the record
+};
+
+}  // namespace
+
 int runPrint(const Options& o, RunContext& c) {
   HandoverFile handover;
   std::optional<FoundLabel> label;
   std::optional<DataFile> data;
-  long records = 1;
+  std::optional<MergeRun> mergeRun;
+  long labels = o.copies;                  // of the whole run
+  long lastRecord = 0;                     // the last record the run prints
   std::optional<LabelDesign> firstMerged;  // the test label's record
+  long transliterated = 0;
   auto signalled = [&c] { return c.stopSignal && *c.stopSignal; };
   try {
     const std::string handoverPath = o.handover ? *o.handover : c.defaultHandover();
     handover = readHandover(handoverPath, c.stopSignal);
     label = findLabel(o.label, handover);
+    mergeRun.emplace(o, *label);
     if (o.dataFile) {
       data.emplace(*o.dataFile, c.stopSignal);
-      records = forEachMergedRecord(
-          *data, Pass::Check, *label, o.testLabel,
-          [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
-            if (!firstMerged)
-              firstMerged = merge.designFor(fields, number);
-            else
-              merge.check(fields, number);
-            // A long data file is checked at a signal's word too.
-            if (signalled()) throw StopSignalled{*c.stopSignal};
-          });
+      Faults faults;
+      labels = 0;
+      try {
+        mergeRun->forEachRecord(
+            *data, MergeRun::Pass::Check, o.testLabel,
+            [&](const std::string& fault) { faults.add(fault); },
+            [&](LabelMerge& merge, const std::vector<std::string>& fields, long number,
+                long copies) {
+              try {
+                if (o.testLabel && !firstMerged) {
+                  // The test label is the first record's, numbered first.
+                  if (merge.usesSerial()) merge.setSerial(mergeRun->serial(0));
+                  firstMerged = merge.designFor(fields, number);
+                } else {
+                  // Each line is checked with the widest number its labels take.
+                  if (merge.usesSerial())
+                    merge.setSerial(mergeRun->serial(labels + std::max(copies, 1L) - 1));
+                  merge.check(fields, number);
+                }
+                labels += copies;
+                if (copies > 0) lastRecord = number;
+                transliterated = merge.transliterated();
+              } catch (const BadInput& e) {
+                faults.add(e.what());
+              }
+              // A long data file is checked at a signal's word too.
+              if (signalled()) throw StopSignalled{*c.stopSignal};
+            });
+      } catch (const BadInput& e) {
+        faults.add(e.what());
+      }
+      if (faults.any()) {
+        if (signalled()) return 128 + *c.stopSignal;
+        sayFaults(c, o, faults, *mergeRun, data->path());
+        return BadInputStatus;
+      }
+    } else if (o.serial) {
+      // Numbered copies of the label: its widest number is checked.
+      LabelMerge merge(*label, o.testLabel, {}, "", mergeRun->rules());
+      if (merge.usesSerial()) {
+        merge.setSerial(mergeRun->serial(o.testLabel ? 0 : o.copies - 1));
+        merge.check({}, o.testLabel ? 1 : o.copies);
+        merge.setSerial(mergeRun->serial(0));
+        firstMerged = merge.designFor({}, 1);
+      }
     }
   } catch (const StopSignalled& s) {
     return 128 + s.signal;
@@ -304,6 +479,14 @@ int runPrint(const Options& o, RunContext& c) {
     say(c, DataChanged(data->path()).what());
     return BadInputStatus;
   }
+  if (transliterated > 0)
+    say(c, std::to_string(transliterated) + (transliterated == 1 ? " character" : " characters") +
+               " changed to the nearest form code page 437 has (--transliterate)");
+  if (data && labels == 0 && !o.testLabel) {
+    say(c, data->path() + ": no label to print (" +
+               (o.records ? "no record of --records" : "every record's copies are 0") + ")");
+    return Printed;
+  }
 
   const PrintProgram& program = *label->program;
   // The preview leaves the control strings out.
@@ -311,6 +494,30 @@ int runPrint(const Options& o, RunContext& c) {
   std::unique_ptr<PrinterDevice> printer;
   const std::string name = printerName(o, handover.block);
   int cancelledAtClose = 0;  // the signal that cancelled the job while it was followed
+  std::optional<Job> job;
+  ResumePoint resume;
+  long nextRecord = 0;  // the record after the last one built
+  // After a stop that came once the job had begun: how many labels went, and
+  // where a run takes up again.
+  auto sayStopped = [&] {
+    if (!job) return;
+    const long sent = job->labelsSent();
+    std::string line = "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels");
+    if (data) {
+      long from = resume.firstNotWhole(sent);
+      if (from == 0) from = nextRecord;
+      if (from > 0 && from <= lastRecord) {
+        const std::string rest = o.records ? o.records->textFrom(from) : "";
+        line += "; resume with " + (rest.empty() || rest == std::to_string(from) + "-"
+                                        ? "--from-record=" + std::to_string(from)
+                                        : "--records=" + rest);
+      }
+    } else if (sent < o.copies) {
+      line += "; resume with -n " + std::to_string(o.copies - sent);
+      if (o.serial) line += " --serial=" + mergeRun->serial(sent);
+    }
+    say(c, line);
+  };
   try {
     if (!o.preview) {
       auto devices = handover.devices;
@@ -334,24 +541,43 @@ int runPrint(const Options& o, RunContext& c) {
       return cancelledAtClose ? 128 + cancelledAtClose : Printed;
     }
     // Progress only for a terminal, and only while a printer is fed.
-    Job job(program, codes, out, c, records * o.copies, c.progress && !o.quiet && !o.preview);
-    job.start();
-    if (!data) {
-      job.labels(label->design, o.copies);
+    job.emplace(program, codes, out, c, labels, c.progress && !o.quiet && !o.preview);
+    job->start();
+    if (!data && !firstMerged) {
+      job->labels(label->design, o.copies);
+    } else if (!data) {
+      LabelMerge merge(*label, false, {}, "", mergeRun->rules());
+      for (long i = 0; i < o.copies; ++i) {
+        merge.setSerial(mergeRun->serial(i));
+        job->labels(merge.bodyFor({}, i + 1, codes), 1);
+      }
     } else {
+      long built = 0;
       try {
-        forEachMergedRecord(
-            *data, Pass::Print, *label, false,
-            [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
-              job.labels(merge.bodyFor(fields, number, codes), o.copies);
-            });
+        mergeRun->forEachRecord(*data, MergeRun::Pass::Print, false, {},
+                                [&](LabelMerge& merge, const std::vector<std::string>& fields,
+                                    long number, long copies) {
+                                  nextRecord = number;
+                                  if (copies == 0) return;
+                                  resume.built(number, copies);
+                                  if (!merge.usesSerial()) {
+                                    job->labels(merge.bodyFor(fields, number, codes), copies);
+                                  } else {
+                                    for (long copy = 0; copy < copies; ++copy) {
+                                      merge.setSerial(mergeRun->serial(built + copy));
+                                      job->labels(merge.bodyFor(fields, number, codes), 1);
+                                    }
+                                  }
+                                  built += copies;
+                                  nextRecord = number + 1;
+                                });
       } catch (const BadInput& e) {
         // The data file changed since the check (or could not be read
         // again): the labels built from what was checked go whole, with no
         // job end; with none, nothing goes.
         int closed = 0;
-        if (job.labelsBuilt() > 0) {
-          job.sendBuilt();
+        if (job->labelsBuilt() > 0) {
+          job->sendBuilt();
           if (printer)
             closed = printer->close();
           else
@@ -359,10 +585,9 @@ int runPrint(const Options& o, RunContext& c) {
         } else if (printer) {
           printer->abandon();
         }
-        job.endProgress();
+        job->endProgress();
         say(c, e.what());
-        const long sent = job.labelsSent();
-        say(c, "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels"));
+        sayStopped();
         if (closed) {
           say(c, "printer " + name + ": " + failureText(closed));
           return PrinterFailure;
@@ -370,11 +595,13 @@ int runPrint(const Options& o, RunContext& c) {
         return BadInputStatus;
       }
     }
-    job.end();
+    job->end();
     return cancelledAtClose ? 128 + cancelledAtClose : Printed;
   } catch (const PrinterFailed& f) {
     if (printer && printer->isOpen()) printer->close();
+    if (job) job->endProgress();
     say(c, "printer " + name + ": " + failureText(f.number));
+    sayStopped();
     return PrinterFailure;
   } catch (const PreviewFailed&) {
     say(c, "standard output: write error");
@@ -384,10 +611,12 @@ int runPrint(const Options& o, RunContext& c) {
     if (printer && printer->isOpen()) {
       if (int n = printer->abandon()) {
         say(c, "printer " + name + ": " + failureText(n));
+        sayStopped();
         return PrinterFailure;
       }
     }
     c.out.flush();
+    sayStopped();
     return 128 + s.signal;
   }
 }

@@ -66,7 +66,8 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        printedLabels({{"M\x81ller", "K\x94ln \xB0"}})},
       {"past the first eight bytes: UTF-8, DEL and a line break", "{name}", "{city}",
        "name,city\nABCDEFGHIJ\xC3\xBC,ABCDEFGHIJ\x7F\nABCDEFGHIJKLMNOPQRS,\"ABCDEFGHIJK\nL\"\n", 2,
-       "a.csv: record 2, field city: U+007F (a control character) is not in code page 437"},
+       "a.csv: record 2, field city: U+007F (a control character) is not in code page 437\n"
+       "a.csv: record 3, field city: a line break inside the field"},
       {"long plain fields and one with UTF-8 after eight bytes", "{name}", "{city}",
        "name,city\nABCDEFGHIJKLMNOPQRSTUVWXY,abcdefgh\xC3\xBC~\n", 0,
        printedLabels({{"ABCDEFGHIJKLMNOPQRSTUVWXY", "abcdefgh\x81~"}})},
@@ -157,10 +158,17 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
       EXPECT_EQ(q.printer.bytes, c.printedOrError);
       EXPECT_EQ(q.err.str(), "");
     } else {
-      // One line, and nothing printed: the printer was never opened.
+      // A line for each fault (and one for the hint at --encoding), and
+      // nothing printed: the printer was never opened.
       const std::string err = q.err.str();
-      EXPECT_NE(err.find(c.printedOrError), std::string::npos) << err;
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      std::size_t lines = 0;
+      for (std::size_t at = 0; at < c.printedOrError.size(); ++lines) {
+        const std::size_t end = std::min(c.printedOrError.find('\n', at), c.printedOrError.size());
+        EXPECT_NE(err.find(c.printedOrError.substr(at, end - at)), std::string::npos) << err;
+        at = end + 1;
+      }
+      if (err.find("not UTF-8") != std::string::npos) ++lines;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), lines) << err;
       EXPECT_EQ(q.printer.opens, 0);
     }
   }
@@ -302,9 +310,10 @@ TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
     }
     // The labels of the records read before the change, whole; no job end.
     const std::size_t printed = got.size() / label;
-    EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") +
-                               ": changed while printing\nqlry-print: stopped after " +
-                               std::to_string(printed) + " labels\n");
+    EXPECT_EQ(q.err.str(),
+              "qlry-print: " + q.path("a.csv") +
+                  ": changed while printing\nqlry-print: stopped after " + std::to_string(printed) +
+                  " labels; resume with --from-record=" + std::to_string(printed + 2) + "\n");
     EXPECT_GT(printed, 0u);
     EXPECT_LT(printed, 30000u);
     EXPECT_EQ(got.size(), printed * label);
