@@ -245,7 +245,15 @@ class MergeRun {
             return;
           }
           if (o_.records && !o_.records->holds(number)) return;
-          each(*merge, fields, number, copiesOf(fields, number, data.path()));
+          long copies = 0;
+          try {
+            copies = copiesOf(fields, number, data.path());
+          } catch (const BadInput& e) {
+            if (!noted) throw;
+            noted(e.what());
+            return;
+          }
+          each(*merge, fields, number, copies);
         },
         o_.delimiter, noted);
     if (o_.encoding) reader.recodeFrom(*o_.encoding);
