@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <optional>
 #include <tuple>
 
+#include "core/label_page.h"
 #include "core/print_layout.h"
+#include "core/run_picture.h"
 #include "platform/dos_file_name.h"
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
+#include "platform/pages/cairo_pages.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/input_file.h"
@@ -95,6 +99,8 @@ class Job {
   long labelsSent() const { return sent_; }
 
   void start() { buf_ += program_.jobStart(codes_); }
+  // A line between two labels (the text preview's stock gap).
+  void separateWith(std::string line) { gap_ = std::move(line); }
   // `copies` labels of one design.
   void labels(const LabelDesign& d, long copies) { labels(program_.labelBody(d, codes_), copies); }
   // `copies` labels of this body.
@@ -103,6 +109,7 @@ class Job {
       if (endPending_) {
         stopIfSignalled();
         buf_ += end_;
+        buf_ += gap_;
       }
       buf_ += body;
       ++built_;
@@ -200,6 +207,7 @@ class Job {
   Output& out_;
   RunContext& context_;
   const std::string end_;
+  std::string gap_;
   const std::size_t batch_;
   std::string buf_;
   std::uint64_t base_ = 0;                  // job offset of buf_[0]
@@ -409,6 +417,59 @@ class ResumePoint {
 
 }  // namespace
 
+namespace {
+
+// --preview=FILE: the labels of the run as pages, to a picture of the
+// first of them on their stock (PNG, SVG) or a PDF of them all.
+class PictureOut {
+ public:
+  PictureOut(const Options& o, const ProgramProfile& profile) : o_(o), profile_(profile) {
+    if (o.pictureKind != PictureKind::Pdf) return;
+    file_.open(*o.picture, std::ios::binary | std::ios::trunc);
+    if (!file_) {
+      failed_ = "cannot be written";
+      return;
+    }
+    pdf_ = pdfPageWriter([this](std::string_view bytes) {
+      file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
+  }
+  // False once no more labels are wanted.
+  bool wantsMore() const { return failed_.empty() && (pdf_ || pages_.size() < PictureLabels); }
+  void add(const LabelDesign& d, long copies) {
+    for (long i = 0; i < copies && wantsMore(); ++i) {
+      const Page page = o_.testLabel ? testLabelPage(profile_, d) : labelPage(profile_, d);
+      if (pdf_)
+        pdf_->add(page);
+      else
+        pages_.push_back(page);
+    }
+  }
+  // Empty when the picture was written, else why not.
+  std::string finish() {
+    if (!failed_.empty()) return failed_;
+    if (pdf_) {
+      pdf_->finish();
+      if (!pdf_->error().empty()) return pdf_->error();
+      file_.close();
+      return file_ ? std::string() : "cannot be written";
+    }
+    return writePicture(
+        runPicture(pages_),
+        o_.pictureKind == PictureKind::Svg ? PictureFormat::Svg : PictureFormat::Png, *o_.picture);
+  }
+
+ private:
+  const Options& o_;
+  const ProgramProfile& profile_;
+  std::ofstream file_;
+  std::unique_ptr<PageWriter> pdf_;
+  std::vector<Page> pages_;
+  std::string failed_;
+};
+
+}  // namespace
+
 int runPrint(const Options& o, RunContext& c) {
   HandoverFile handover;
   std::optional<FoundLabel> label;
@@ -497,6 +558,46 @@ int runPrint(const Options& o, RunContext& c) {
   }
 
   const PrintProgram& program = *label->program;
+  if (o.picture) {
+    try {
+      PictureOut picture(o, program.profile());
+      if (o.testLabel) {
+        picture.add(firstMerged ? *firstMerged : label->design, 1);
+      } else if (!data && !firstMerged) {
+        picture.add(label->design, o.copies);
+      } else if (!data) {
+        LabelMerge merge(*label, false, {}, "", mergeRun->rules());
+        for (long i = 0; i < o.copies && picture.wantsMore(); ++i) {
+          merge.setSerial(mergeRun->serial(i));
+          picture.add(merge.designFor({}, i + 1), 1);
+        }
+      } else {
+        long built = 0;
+        mergeRun->forEachRecord(*data, MergeRun::Pass::Print, false, {},
+                                [&](LabelMerge& merge, const std::vector<std::string>& fields,
+                                    long number, long copies) {
+                                  for (long copy = 0; copy < copies && picture.wantsMore();
+                                       ++copy) {
+                                    if (merge.usesSerial())
+                                      merge.setSerial(mergeRun->serial(built + copy));
+                                    picture.add(merge.designFor(fields, number), 1);
+                                    if (signalled()) throw StopSignalled{*c.stopSignal};
+                                  }
+                                  built += copies;
+                                });
+      }
+      if (std::string why = picture.finish(); !why.empty()) {
+        say(c, *o.picture + ": " + why);
+        return PrinterFailure;
+      }
+      return Printed;
+    } catch (const StopSignalled& s) {
+      return 128 + s.signal;
+    } catch (const BadInput& e) {
+      say(c, e.what());
+      return BadInputStatus;
+    }
+  }
   // The preview leaves the control strings out.
   const PrinterCodes codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
   std::unique_ptr<PrinterDevice> printer;
@@ -551,6 +652,12 @@ int runPrint(const Options& o, RunContext& c) {
     // Progress only for a terminal, and only while a printer is fed.
     job.emplace(program, codes, out, c, labels, c.progress && !o.quiet && !o.preview);
     job->start();
+    if (o.preview) {
+      const auto fields = program.printedFields(label->design, false);
+      job->separateWith(
+          std::string(static_cast<std::size_t>(fields.empty() ? 10 : fields.front().width), '-') +
+          "\r\n");
+    }
     if (!data && !firstMerged) {
       job->labels(label->design, o.copies);
     } else if (!data) {

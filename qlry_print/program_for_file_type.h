@@ -30,6 +30,7 @@ class PrintProgram {
 
   explicit PrintProgram(const ProgramProfile& profile) : profile_(profile) {}
 
+  const ProgramProfile& profile() const { return profile_; }
   std::string_view name() const;      // "STRIPA"
   std::string_view fileType() const;  // ".LB1"
   // The records of a label file, in order.

@@ -496,10 +496,11 @@ TEST(QlryPrintMerge, PreviewShowsTheLinesAsUtf8WithoutControlStrings) {
   q.putFile("a.csv", "v\nK\xC3\xB6ln\n");
   ASSERT_EQ(q.run({"-H", q.handover(), "--preview", "-n", "2", "-m", q.path("a.csv"), "A"}), 0)
       << q.err.str();
-  EXPECT_EQ(q.out.str(),
-            "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
-            "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
-            "\n");
+  // A line of "-" as wide as the lines stands for the gap between labels.
+  EXPECT_EQ(q.out.str(), "K\xC3\xB6ln\n\xC2\xA3 5\n\n" + std::string(25, '-') +
+                             "\n"
+                             "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
+                             "\n");
   EXPECT_EQ(q.printer.opens, 0);
 }
 
