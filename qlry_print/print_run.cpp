@@ -608,24 +608,30 @@ int runPrint(const Options& o, RunContext& c) {
   long nextRecord = 0;  // the record after the last one built
   // After a stop that came once the job had begun: how many labels went, and
   // where a run takes up again.
-  auto sayStopped = [&] {
+  // Said when something is left to print, and (`always`) after a data file
+  // changed while it was printed.
+  auto sayStopped = [&](bool always = false) {
     if (!job) return;
     const long sent = job->labelsSent();
     std::string line = "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels");
+    bool left = false;
     if (data) {
       long from = resume.firstNotWhole(sent);
       if (from == 0) from = nextRecord;
       if (from > 0 && from <= lastRecord) {
+        left = true;
         const std::string rest = o.records ? o.records->textFrom(from) : "";
         line += "; resume with " + (rest.empty() || rest == std::to_string(from) + "-"
                                         ? "--from-record=" + std::to_string(from)
                                         : "--records=" + rest);
       }
     } else if (sent < o.copies) {
+      left = true;
       line += "; resume with -n " + std::to_string(o.copies - sent);
       if (o.serial) line += " --serial=" + mergeRun->serial(sent);
     }
-    say(c, line);
+    // Nothing gone is no run begun.
+    if ((left && sent > 0) || always) say(c, line);
   };
   try {
     if (!o.preview) {
@@ -702,7 +708,7 @@ int runPrint(const Options& o, RunContext& c) {
         }
         job->endProgress();
         say(c, e.what());
-        sayStopped();
+        sayStopped(true);
         if (closed) {
           say(c, "printer " + name + ": " + failureText(closed));
           return PrinterFailure;

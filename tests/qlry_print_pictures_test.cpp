@@ -70,15 +70,18 @@ void addressRun(QprintRun& q, int records) {
   for (int i = 0; i < 12; ++i) lb2 += "\r\n";
   put(q.labelsDir() / "A.LB2", lb2 + "2\r\n");
   std::string csv = "name;street;city\r\n";
-  for (int i = 1; i <= records; ++i)
-    csv += "M\xFCller " + std::to_string(i) + ";;K\xF6ln\r\n";
+  for (int i = 1; i <= records; ++i) csv += "M\xFCller " + std::to_string(i) + ";;K\xF6ln\r\n";
   q.putFile("a.csv", csv);
 }
 
 std::vector<std::string> previewArgs(QprintRun& q, const std::string& file,
                                      std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {"-H", q.handover(), "-m", q.path("a.csv"),
-                                   "--encoding=WINDOWS-1252", "--preview=" + q.path(file)};
+  std::vector<std::string> args = {"-H",
+                                   q.handover(),
+                                   "-m",
+                                   q.path("a.csv"),
+                                   "--encoding=WINDOWS-1252",
+                                   "--preview=" + q.path(file)};
   args.insert(args.end(), more.begin(), more.end());
   args.push_back("A");
   return args;

@@ -56,7 +56,9 @@ expect 0 "$Q" -m "$WORK/ok.csv" ADDR
 printf 'Smith, Ann\r\nK\x94ln\r\n\r\nBob\r\nOslo "N"\r\n\r\n\r\n' | cmp - "$DATA/PRINTER.PRN" || fail "merged bytes differ"
 rm "$DATA/PRINTER.PRN"
 expect 0 "$Q" --preview -m "$WORK/ok.csv" ADDR
-printf 'Smith, Ann\nK\xc3\xb6ln\n\nBob\nOslo "N"\n\n\n' | cmp - "$WORK/out" || fail "preview differs"
+# A line of "-" as wide as the lines stands for the gap between labels.
+printf 'Smith, Ann\nK\xc3\xb6ln\n\n-------------------------\nBob\nOslo "N"\n\n\n' | cmp - "$WORK/out" ||
+  fail "preview differs"
 [ ! -e "$DATA/PRINTER.PRN" ] || fail "the preview printed"
 # A data file that cannot be read twice (standard input) is read all the same.
 "$Q" --preview -m - ADDR <"$WORK/ok.csv" | cmp - "$WORK/out" || fail "-m - differs from the file"
