@@ -358,6 +358,13 @@ void say(RunContext& c, std::string_view text) {
   c.err << ProgramName << ": " << shownSafely(text) << "\n";
 }
 
+// A printer failure in words: the printer's own where it knows more than
+// the number, "disk full (27)".
+std::string failureOf(const PrinterDevice* printer, int number) {
+  const std::string words = printer ? printer->failureWords(number) : std::string();
+  return words.empty() ? failureText(number) : words + " (" + std::to_string(number) + ")";
+}
+
 std::string printerName(const Options& o, const HandoverBlock& b) {
   if (o.target) return *o.target;
   std::string name = b.printerPort() + b.portSuffix();
@@ -710,7 +717,7 @@ int runPrint(const Options& o, RunContext& c) {
         say(c, e.what());
         sayStopped(true);
         if (closed) {
-          say(c, "printer " + name + ": " + failureText(closed));
+          say(c, "printer " + name + ": " + failureOf(printer.get(), closed));
           return PrinterFailure;
         }
         return BadInputStatus;
@@ -721,7 +728,7 @@ int runPrint(const Options& o, RunContext& c) {
   } catch (const PrinterFailed& f) {
     if (printer && printer->isOpen()) printer->close();
     if (job) job->endProgress();
-    say(c, "printer " + name + ": " + failureText(f.number));
+    say(c, "printer " + name + ": " + failureOf(printer.get(), f.number));
     sayStopped();
     return PrinterFailure;
   } catch (const PreviewFailed&) {
@@ -731,7 +738,7 @@ int runPrint(const Options& o, RunContext& c) {
     // Stopped as Esc stops: a spooler cancels the job.
     if (printer && printer->isOpen()) {
       if (int n = printer->abandon()) {
-        say(c, "printer " + name + ": " + failureText(n));
+        say(c, "printer " + name + ": " + failureOf(printer.get(), n));
         sayStopped();
         return PrinterFailure;
       }

@@ -82,6 +82,16 @@ grep -q 'record 3, field city: a line break' <(
 # A printer failure: one line with the printer, what happened and its number.
 expect 3 "$Q" -p /dev/full acme
 err_is 'qlry-print: printer /dev/full: out of paper (27)'
+# A file on a full disk (here a file-size limit, as a full disk fails the
+# same way) says so, and where to resume.
+expect 3 bash -c "ulimit -f 1; exec '$Q' -n 300 -p '$WORK/big.prn' acme"
+head -1 "$WORK/err" | grep -qxF "qlry-print: printer $WORK/big.prn: disk full (or the file-size limit reached) (27)" ||
+  fail "full file: $(cat "$WORK/err")"
+sed -n 2p "$WORK/err" | grep -qx 'qlry-print: stopped after [0-9]* labels; resume with -n [0-9]*' ||
+  fail "full file, no resume line: $(cat "$WORK/err")"
+# A printer command's standard error is passed on.
+expect 0 "$Q" -p "|echo 'lp: request id is Q-7' >&2; cat >/dev/null" acme
+err_is 'lp: request id is Q-7'
 
 # Progress on a terminal only (script gives the command a pty), and not with -q.
 script -qec "'$Q' -n 300 acme" /dev/null >"$WORK/tty" </dev/null || fail "run on a terminal failed"
