@@ -9,11 +9,14 @@ STRICT ?= ON
 
 .PHONY: all run test test-fast bench fuzz deb clean deps
 
-# Configures and builds the programs, with the tests and benchmarks whose
+# Configures the build tree; builds the programs, with the tests whose
 # libraries are there: a target that needs them checks for them first.
-# $(call build_programs,EXTRA CMAKE OPTIONS)
-define build_programs
+# $(call configure,EXTRA CMAKE OPTIONS), $(call build_programs,EXTRA CMAKE OPTIONS)
+define configure
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev/null
+endef
+define build_programs
+	$(call configure,$(1))
 	@cmake --build $(BUILD) -j $(JOBS)
 endef
 
@@ -23,7 +26,10 @@ all: deps
 deps:
 	@tools/check-deps
 
-run: all
+# The programs alone (the tests are built by make test), then the menu.
+run: deps
+	$(configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 	@$(BUILD)/bin/label
 
 test:
@@ -54,12 +60,12 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	@tools/run-fuzzers build-fuzz 600
 
-# The Debian package, left in the top directory: sudo apt install ./quillory_*.deb
+# The Debian package, built by dpkg-buildpackage from debian/ in $(BUILD)/deb
+# (with its debug symbols package and .changes) and copied to the top
+# directory: sudo apt install ./quillory_*.deb
 deb:
 	@tools/check-deps deb
-	@$(MAKE) --no-print-directory all
-	@rm -rf $(BUILD)/deb
-	@cd $(BUILD) && cpack -G DEB -B deb >/dev/null
+	@tools/build-deb $(BUILD)/deb $(JOBS)
 	@rm -f quillory_*.deb
 	@cp $(BUILD)/deb/quillory_*.deb .
 	@echo "built $$(ls quillory_*.deb)"

@@ -29,7 +29,8 @@ data directory LABELS and the printer LPT1 printing to a file.
 Exit status: 0 after Q; 1 wrong use, or the label program could not be
 started; 2 a bad hand-over file, or no terminal.
 
-The hand-over file, drives and printer targets: man label
+Full documentation, with the hand-over file, drives and printer targets:
+man label
 )";
 }
 

@@ -215,7 +215,7 @@ std::string tryHelpText() {
 }
 
 std::string helpText() {
-  return usageText() + "\n" +
+  return usageText() +
          fillParagraph(
              "Print a stored label without a terminal, with the bytes its label "
              "program (" +
@@ -265,7 +265,9 @@ std::string helpText() {
          "\n"
          "Exit status: 0 printed; 1 wrong use; 2 bad input (hand-over, label or data\n"
          "file); 3 a printer failure; 130 or 143 stopped by SIGINT or SIGTERM.\n"
-         "Every check is made before the first byte is printed.\n";
+         "Every check is made before the first byte is printed.\n"
+         "\n"
+         "Full documentation: man qlry-print\n";
 }
 
 std::variant<Parsed, UsageError> parseArguments(const std::vector<std::string>& args) {

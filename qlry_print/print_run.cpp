@@ -18,6 +18,7 @@
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
 #include "platform/pages/cairo_pages.h"
+#include "platform/version_text.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/input_file.h"
@@ -762,7 +763,7 @@ int runCommand(const std::vector<std::string>& args, RunContext& c) {
     return Printed;
   }
   if (p.request == Request::Version) {
-    c.out << ProgramName << " " << QUILLORY_VERSION << "\n";
+    c.out << versionText(ProgramName);
     return Printed;
   }
   return runPrint(p.options, c);

@@ -174,8 +174,13 @@ TEST(QlryPrintArguments, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(q.out.str().find(option), std::string::npos) << option;
   EXPECT_EQ(q.err.str(), "");
   EXPECT_EQ(q.run({"--version"}), 0);
-  EXPECT_TRUE(q.out.str().starts_with(std::string("qlry-print ") + QUILLORY_VERSION + "\n"))
-      << q.out.str();
+  // As GNU programs answer: the name, the suite and the version, then the
+  // copyright and the licence.
+  const std::string version = q.out.str();
+  EXPECT_TRUE(version.starts_with(std::string("qlry-print (Quillory) ") + QUILLORY_VERSION + "\n"))
+      << version;
+  EXPECT_NE(version.find("\nCopyright (C) 2026 Quillory authors\n"), std::string::npos) << version;
+  EXPECT_NE(version.find("\nLicense MIT"), std::string::npos) << version;
 }
 
 const std::string kLb1 = "ONE\r\n" + std::string(11, '\n') + "RES\n1\n23\n";

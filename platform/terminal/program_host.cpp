@@ -28,6 +28,7 @@
 #include "platform/screen_model.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/version_text.h"
 
 namespace quillory {
 namespace {
@@ -158,7 +159,7 @@ int answerHelp(const std::string& name, const CommandHelp& help) {
 }
 
 int answerVersion(const std::string& name) {
-  std::printf("%s %s\n", name.c_str(), QUILLORY_VERSION);
+  std::fputs(versionText(name).c_str(), stdout);
   return answered(name);
 }
 

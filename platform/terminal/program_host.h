@@ -39,7 +39,8 @@ std::string commandName(int argc, char** argv, std::string_view fallback);
 
 // "Usage: NAME SYNOPSIS" and the help text on standard output; status 0.
 int answerHelp(const std::string& name, const CommandHelp& help);
-// "NAME VERSION" on standard output; status 0.
+// "NAME (Quillory) VERSION", the copyright and the licence on standard
+// output; status 0.
 int answerVersion(const std::string& name);
 // "NAME: WHAT" and the usage line on standard error; status kStatusWrongUse.
 int answerWrongUse(const std::string& name, const std::string& what, const CommandHelp& help);

@@ -1,37 +1,57 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: cpack builds it from the build tree;
-# its control fields name the maintainer, the section and every library the
-# programs link; its files are the commands in /usr/bin, the screen library
-# in /usr/share/quillory and a man page for every command. Unpacked into a
-# temporary root, the programs run from there: each finds its screen library
-# from its own directory (also through a symbolic link, and not without it),
-# label starts the label programs beside it and they start it again, and
-# every man page renders without a warning.
+# The Debian package as a user gets it: built the Debian way by
+# dpkg-buildpackage from debian/ (tools/build-deb, as make deb does), with
+# its debug symbols package; lintian --pedantic finds no error and no
+# warning in either; its control fields name the maintainer, the section
+# and every library the programs link (the C++ library shared, as Debian
+# links it); its files are the commands in /usr/bin, the screen library in
+# /usr/share/quillory, a compressed man page for every command, the bash
+# completions where bash-completion finds them, the copyright and the
+# changelog. Unpacked into a temporary root, the programs run from there:
+# each finds its screen library from its own directory (also through a
+# symbolic link, and not without it), label starts the label programs
+# beside it and they start it again, and every man page renders without a
+# warning.
 #
-#   test_deb.sh BUILD_DIR VERSION MAN_DIR
-BUILD=$(cd "${1:?usage: $0 BUILD_DIR VERSION MAN_DIR}" && pwd)
-VERSION=${2:?}
-MAN=$(cd "${3:?}" && pwd)
+#   test_deb.sh SOURCE_DIR BUILD_DIR VERSION
+SOURCE=$(cd "${1:?usage: $0 SOURCE_DIR BUILD_DIR VERSION}" && pwd)
+BUILD=$(cd "${2:?}" && pwd)
+VERSION=${3:?}
+MAN=$SOURCE/man
 . "$(dirname "$0")/../terminal/lib.sh" "$BUILD/bin"
 
-for tool in dpkg-deb dpkg cpack man; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (Debian packages dpkg, cmake, man-db)"
+for tool in dpkg-deb dpkg dpkg-buildpackage dpkg-parsechangelog lintian man; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/check-deps test installs it)"
 done
 
-# Built into the test's own directory: the build tree's packages stay as they are.
-(cd "$BUILD" && cpack -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1) ||
-  { cat "$WORK/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$WORK"/pkg/*.deb)
-[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
-DEB=${debs[0]}
-[ "$(basename "$DEB")" = "quillory_${VERSION}_$(dpkg --print-architecture).deb" ] ||
-  fail "package file $(basename "$DEB")"
+# The package's version is the suite's.
+[ "$(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version)" = "$VERSION" ] ||
+  fail "debian/changelog is at $(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version), the suite at $VERSION"
+
+# Built into the test's own directory: the checkout and its build trees stay as they are.
+"$SOURCE/tools/build-deb" "$WORK/pkg" 4 >/dev/null || fail "tools/build-deb failed"
+ARCH=$(dpkg --print-architecture)
+DEB=$WORK/pkg/quillory_${VERSION}_$ARCH.deb
+DBGSYM=$WORK/pkg/quillory-dbgsym_${VERSION}_$ARCH.deb
+CHANGES=$WORK/pkg/quillory_${VERSION}_$ARCH.changes
+for f in "$DEB" "$DBGSYM" "$CHANGES"; do
+  [ -f "$f" ] || fail "dpkg-buildpackage made no $(basename "$f"): $(ls "$WORK/pkg")"
+done
+
+# lintian on everything the build made, pedantic: no error, no warning.
+status=0
+lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning \
+  "$CHANGES" >"$WORK/lintian" 2>&1 || status=$?
+# What lintian says goes to the log (its note on running as root left out).
+grep -v '^running with root privileges' "$WORK/lintian" >&2 || true
+[ "$status" = 0 ] || fail "lintian --pedantic: status $status"
+grep -qE '^[EW]: ' "$WORK/lintian" && fail "lintian --pedantic reports errors or warnings"
 
 # Control fields.
 field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = quillory ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$VERSION" ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Architecture)" = "$ARCH" ] || fail "Architecture: $(field Architecture)"
 field Maintainer | grep -qE '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Section)" ] || fail "no Section"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -39,21 +59,37 @@ field Maintainer | grep -qE '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer: $(fiel
 # The file list: what must be there, and nothing outside these places.
 dpkg-deb -c "$DEB" | awk '{ print $6 ($7 == "->" ? " -> " $8 : "") }' | sed 's|^\./||' >"$WORK/list"
 has() { grep -qxF -- "$1" "$WORK/list" || fail "the package lacks $1"; }
-for p in label stripa stripb stripc qlry-view; do has "usr/bin/$p"; done
+for p in label stripa stripb stripc qlry-view qlry-print; do has "usr/bin/$p"; done
 has "usr/bin/qlry -> label"
 has "usr/bin/qlryx -> label"
 has usr/share/quillory/QLRY.screens
-for page in "$MAN"/*.1; do has "usr/share/man/man1/$(basename "$page")"; done
-has "usr/share/man/man1/qlry.1 -> label.1"
-has "usr/share/man/man1/qlryx.1 -> label.1"
-stray=$(grep -vE '^usr/($|bin/|share/$|share/(quillory|man|man/man1|doc|doc/quillory)/)' "$WORK/list" || true)
-[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share/{quillory,man/man1,doc/quillory}: $stray"
+for page in "$MAN"/*.1; do has "usr/share/man/man1/$(basename "$page").gz"; done
+has "usr/share/man/man1/qlry.1.gz -> label.1.gz"
+has "usr/share/man/man1/qlryx.1.gz -> label.1.gz"
+has usr/share/doc/quillory/copyright
+has usr/share/doc/quillory/changelog.gz
+has usr/share/bash-completion/completions/qlry-print
+has usr/share/bash-completion/completions/label
+for c in qlry qlryx stripa stripb stripc; do has "usr/share/bash-completion/completions/$c -> label"; done
+stray=$(grep -vE '^usr/($|bin/|share/$|share/(quillory|man|man/man1|doc|doc/quillory|bash-completion|bash-completion/completions)/)' "$WORK/list" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share/{quillory,man/man1,doc/quillory,bash-completion/completions}: $stray"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 ROOT=$WORK/root
 for exe in "$ROOT"/usr/bin/*; do
   name=$(basename "$exe")
-  [ -f "$ROOT/usr/share/man/man1/$name.1" ] || fail "/usr/bin/$name has no man page"
+  [ -f "$ROOT/usr/share/man/man1/$name.1.gz" ] || fail "/usr/bin/$name has no man page"
+done
+
+# Hardened as dpkg-buildflags has it, stripped (the symbols are in the
+# dbgsym package), and the C++ library shared.
+for exe in "$ROOT"/usr/bin/*; do
+  [ -L "$exe" ] && continue
+  name=$(basename "$exe")
+  readelf -d "$exe" | grep -q 'FLAGS.*BIND_NOW' || fail "$name is not linked with -z now"
+  readelf -lW "$exe" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
+  readelf -SW "$exe" | grep -q '\.debug_info' && fail "$name is not stripped"
+  readelf -d "$exe" | grep -qF '[libstdc++.so.6]' || fail "$name does not link the shared libstdc++"
 done
 
 # Depends names the package of every library the programs need themselves
@@ -127,9 +163,9 @@ wait_file "$WORK/status"
 # Every installed page, as man shows it: no warning, the usual sections, a
 # NAME line that whatis can read and that names the page's command, and man
 # finds it by name in the unpacked tree.
-sections="NAME SYNOPSIS DESCRIPTION OPTIONS FILES EXIT.STATUS EXAMPLES SEE.ALSO"
-for page in "$ROOT"/usr/share/man/man1/*.1; do
-  name=$(basename "$page" .1)
+sections="NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES EXIT.STATUS EXAMPLES SEE.ALSO"
+for page in "$ROOT"/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .1.gz)
   FAIL_CONTEXT="$name(1)"
   MANWIDTH=80 man --warnings=w -l "$page" >"$WORK/out" 2>"$WORK/err" || fail "man -l: status $?"
   [ ! -s "$WORK/err" ] || fail "man -l: $(cat "$WORK/err")"

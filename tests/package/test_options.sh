@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every command answers --help (the usage on standard output, status 0) and
-# --version (its name and the version, status 0), and a wrong option with
-# one line and the usage (or where the help is) on standard error, status 1; none of them needs a
+# Every command answers --help (the usage, the options and the man page to
+# read, on standard output, status 0) and --version (name, version,
+# copyright and licence, status 0), and a wrong option with one line and
+# the usage (or where the help is) on standard error, status 1; none of them needs a
 # terminal for that. The commands are the ones with a man page, and qlry and
 # qlryx, which answer under their own names. Then the command-line cases of
 # the programs run on the program host: "--", a lone "-", a second operand,
@@ -44,6 +45,10 @@ for page in "$MAN"/*.1; do
   fi
 done
 
+# The copyright line every --version gives, as the licence has it.
+copyright=$(sed -n 's/^Copyright (c) /Copyright (C) /p' "$MAN/../LICENSE")
+[ -n "$copyright" ] || fail "LICENSE has no copyright line"
+
 for name in $commands; do
   cmd=$BIN/$name
   [ -x "$cmd" ] || { fail "$name: no program $cmd"; continue; }
@@ -54,16 +59,24 @@ for name in $commands; do
   [ -z "$err" ] || fail "$name --help: wrote to standard error: $err"
   head -n1 "$WORK/out" | grep -qiE "^usage: $name( |\$)" ||
     fail "$name --help: first line is not its usage: $(head -n1 "$WORK/out")"
-  grep -q -- --version "$WORK/out" || fail "$name --help: does not list --version"
+  # One style for all: the two options in GNU's words, and where to read more.
+  grep -qxE -- ' +--help +display this help and exit' "$WORK/out" ||
+    fail "$name --help: no '--help  display this help and exit' line"
+  grep -qxE -- ' +--version +output version information and exit' "$WORK/out" ||
+    fail "$name --help: no '--version  output version information and exit' line"
+  tail -n2 "$WORK/out" | grep -qE "(^|: )man ($name|label)(\$|;)" ||
+    fail "$name --help: does not end with the man page to read: $(tail -n2 "$WORK/out")"
 
+  # As GNU programs: "NAME (Quillory) VERSION", the copyright line of the
+  # licence file, and the licence.
   run "$cmd" --version
   [ "$status" = 0 ] || fail "$name --version: status $status"
   [ -z "$err" ] || fail "$name --version: wrote to standard error: $err"
   first=$(head -n1 "$WORK/out")
-  case "$first" in
-    "$name "*" $VERSION" | "$name $VERSION") ;;
-    *) fail "$name --version: '$first', not '$name $VERSION'" ;;
-  esac
+  [ "$first" = "$name (Quillory) $VERSION" ] || fail "$name --version: '$first', not '$name (Quillory) $VERSION'"
+  [ "$(sed -n 2p "$WORK/out")" = "$copyright" ] ||
+    fail "$name --version: '$(sed -n 2p "$WORK/out")', not the licence's '$copyright'"
+  sed -n 3p "$WORK/out" | grep -q '^License MIT' || fail "$name --version: no licence line: $(sed -n 3p "$WORK/out")"
 
   for wrong in --no-such-option -Z; do
     run "$cmd" "$wrong"

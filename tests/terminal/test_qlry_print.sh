@@ -31,7 +31,7 @@ expect 0 "$Q" --help
 grep -q '^Usage: qlry-print ' "$WORK/out" || fail "--help shows no usage"
 [ ! -s "$WORK/err" ] || fail "--help wrote to stderr"
 expect 0 "$Q" --version
-grep -qx 'qlry-print [0-9][0-9.]*' "$WORK/out" || fail "--version: $(cat "$WORK/out")"
+head -n1 "$WORK/out" | grep -qx 'qlry-print (Quillory) [0-9][0-9.]*' || fail "--version: $(cat "$WORK/out")"
 expect 1 "$Q" --bogus ACME
 [ "$(head -1 "$WORK/err")" = "qlry-print: unknown option --bogus" ] || fail "unknown option: $(cat "$WORK/err")"
 [ "$(sed -n 2p "$WORK/err")" = "Try 'qlry-print --help'." ] || fail "no pointer to --help after wrong use"
