@@ -75,9 +75,7 @@ void soundEmptyName(Session& s) {
 
 void openSaveScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(14, 0);
-  c.clearScreen();
-  c.command(s.profile.screens.save);
+  openScreen(c, 14, 0, s.profile.screens.save);
   c.setColours(0, 15);
   c.writeAt(21, 10, kSavePrompt);
   c.setColours(14, 0);
@@ -132,9 +130,7 @@ std::optional<Next> saveFromListing(Session& s) {
 
 void openLoadScreen(Session& s) {
   Console& c = s.console;
-  c.setColours(14, 0);
-  c.clearScreen();
-  c.command(s.profile.screens.load);
+  openScreen(c, 14, 0, s.profile.screens.load);
   c.writeAt(2, 5, pathLine(kLoadPathLabel, s), LineEnd::Yes);
 }
 

@@ -22,11 +22,6 @@ JobOutcome printCopies(Session& s, long copyCount);
 // One test label: opened, sent, closed; no copy number, no key check.
 JobOutcome printTestLabel(Session& s);
 
-enum class KeyCheck { GoOn, StopAfterThisCopy, Abandon };
-// The key check after each label: one key from the type-ahead, without
-// waiting; Home pauses until any key.
-KeyCheck pollPrintKeys(Session& s);
-
 // The printer notice for a failure number: save the screen, the notice,
 // 3 seconds, close the device if open, restore the screen. The caller goes
 // on at the start of the print step (Step::Print).

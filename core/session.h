@@ -2,6 +2,7 @@
 // on, the program's profile, the HandoverBlock and the LabelDesign.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "core/label_design.h"
 #include "core/program_profile.h"
@@ -25,5 +26,13 @@ struct Session : Platform {
 
   void pauseMs(int ms) { clock.pause(ms); }
 };
+
+// A screen of its own: the colours set, the screen cleared in them, and the
+// stored screen drawn.
+inline void openScreen(Console& c, int fg, int bg, std::string_view screen) {
+  c.setColours(fg, bg);
+  c.clearScreen();
+  c.command(screen);
+}
 
 }  // namespace quillory

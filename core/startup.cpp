@@ -52,9 +52,7 @@ Next chooseItem(int item) {
 
 Next showMenuBar(Session& s) {
   Console& c = s.console;
-  c.setColours(15, 0);
-  c.clearScreen();
-  c.command(s.profile.screens.menu);
+  openScreen(c, 15, 0, s.profile.screens.menu);
   c.setColours(15, 0);
   // To the end of the row, however deep the data directory is.
   c.writeAt(

@@ -75,6 +75,11 @@ void drawLabelScreen(Session& s) {
   drawLabelOutline(s, h);
 }
 
+void clearUntypedLines(const ProgramProfile& p, LabelDesign& d) {
+  for (int n : heightRowOf(p, d.heightCode).untypedLines)
+    fieldOf(d, DesignField::textLine(n)).clear();
+}
+
 std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& d) {
   const HeightRow& h = heightRowOf(p, d.heightCode);
   const int width = fieldWidthOf(p, d.widthCode);
@@ -119,9 +124,7 @@ Next openLabelScreen(Session& s) {
   // visible for this second.
   s.pauseMs(1000);
   s.console.clearScreen();
-  // Lines that this height never types hold nothing, whatever a file brought.
-  for (int n : heightRowOf(s.profile, s.design.heightCode).untypedLines)
-    fieldOf(s.design, DesignField::textLine(n)).clear();
+  clearUntypedLines(s.profile, s.design);
   drawLabelScreen(s);
   return Next::enterFrom(0);
 }

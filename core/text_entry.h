@@ -15,6 +15,9 @@ Next openLabelScreen(Session& s);
 // The part of OpenLabelScreen after the clear: the stored label screen,
 // ShowLabelLines and DrawLabelOutline. It draws the design; it never changes it.
 void drawLabelScreen(Session& s);
+// Empties the lines that the design's height never types, whatever a file
+// brought: what opening the label screen does before entry and printing.
+void clearUntypedLines(const ProgramProfile& p, LabelDesign& d);
 // The fields that text entry opens, in order, for the design's height.
 std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& d);
 // EnterLabelLines from an entry slot.

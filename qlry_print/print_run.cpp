@@ -1,8 +1,9 @@
 // A run of qlry-print. Its order keeps the promise that bad input prints
 // nothing: the hand-over file, the label file and (with -m) every record of
 // the data file are checked first; only then is the printer opened. The job
-// itself is the print step's: job start, each label's body and end, job
-// end, and a stop between body and end for a signal, as Esc stops it.
+// goes through the print engine as the print step's does: job start, each
+// label's body and end, job end, and a stop between body and end for a
+// signal, as Esc stops it.
 #include "qlry_print/print_run.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <tuple>
 
 #include "core/label_page.h"
+#include "core/print_engine.h"
 #include "core/print_layout.h"
 #include "core/run_picture.h"
 #include "platform/dos_file_name.h"
@@ -32,192 +34,101 @@ namespace {
 
 constexpr std::string_view ProgramName = "qlry-print";
 
-// Thrown when the printer reports a failure number.
-struct PrinterFailed {
-  int number;
-};
-// Thrown when the preview cannot be written to standard output.
-struct PreviewFailed {};
-
-// Where the job's bytes go: the printer, or the preview on standard output.
-class Output {
+// The preview: the job's bytes as text on standard output. It takes all
+// it is offered; a write error is its one failure.
+class PreviewDevice : public PrinterDevice {
  public:
-  Output(PrinterDevice* printer, std::ostream& preview) : printer_(printer), preview_(preview) {}
+  explicit PreviewDevice(std::ostream& out) : out_(out) {}
+  int open(std::string_view) override {
+    open_ = true;
+    return failures::None;
+  }
+  int offer(std::string_view bytes, std::size_t& accepted) override {
+    accepted = bytes.size();
+    taken_ += bytes.size();
+    out_ << previewText(bytes);
+    return out_ ? failures::None : WriteError;
+  }
+  int wait() override { return failures::None; }
+  std::uint64_t delivered() override { return taken_; }
+  std::size_t batchSize() const override { return PreviewBatch; }
+  int close() override {
+    if (!open_) return failures::None;
+    open_ = false;
+    return out_.flush() ? failures::None : WriteError;
+  }
+  bool isOpen() const override { return open_; }
 
-  PrinterDevice* printer() const { return printer_; }
-  // The preview, or all of `bytes` to the printer.
-  void send(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (!printer_) {
-      preview_ << previewText(bytes);
-      if (!preview_) throw PreviewFailed{};
-      return;
-    }
-    if (int n = printer_->write(bytes)) throw PrinterFailed{n};
-  }
-  void close() {
-    if (!printer_) {
-      if (!preview_.flush()) throw PreviewFailed{};
-      return;
-    }
-    if (int n = printer_->close()) throw PrinterFailed{n};
-  }
-
- private:
-  PrinterDevice* printer_;
-  std::ostream& preview_;
-};
-
-// The job's bytes, built into one buffer a batch at a time (the printer's
-// batchSize) and offered to the printer without waiting, so that a fast
-// target takes a batch in one write. The stop signal is looked at after
-// each label's body, as the programs look at the keyboard there:
-//   - A signal seen while the buffer is built ends it after that body.
-//   - A signal that comes while the printer is slow to take a batch cuts
-//     the buffer after the body of the first label whose label end has not
-//     been handed over: the rest of that body still goes, nothing after it.
-// Either way the printer gets labels 1..N, no label end for N and no job
-// end, and the job is abandoned (a spooler cancels it).
-class Job {
- public:
-  Job(const PrintProgram& program, const PrinterCodes& codes, Output& out, RunContext& c,
-      long total, bool showProgress)
-      : program_(program),
-        codes_(codes),
-        out_(out),
-        context_(c),
-        end_(program.labelEnd(codes)),
-        batch_(out.printer() ? std::max<std::size_t>(out.printer()->batchSize(), 1)
-                             : PreviewBatch) {
-    if (showProgress)
-      progress_.emplace(
-          total, [&c](const std::string& t) { c.err << t << std::flush; }, c.now);
-  }
-
-  // The labels built, and those whose lines have all been handed to the
-  // printer.
-  long labelsBuilt() const { return built_; }
-  long labelsSent() const { return sent_; }
-
-  void start() { buf_ += program_.jobStart(codes_); }
-  // A line between two labels (the text preview's stock gap).
-  void separateWith(std::string line) { gap_ = std::move(line); }
-  // `copies` labels of one design.
-  void labels(const LabelDesign& d, long copies) { labels(program_.labelBody(d, codes_), copies); }
-  // `copies` labels of this body.
-  void labels(std::string_view body, long copies) {
-    for (long copy = 1; copy <= copies; ++copy) {
-      if (endPending_) {
-        stopIfSignalled();
-        buf_ += end_;
-        buf_ += gap_;
-      }
-      buf_ += body;
-      ++built_;
-      bodyEnds_.push_back(base_ + buf_.size());
-      endPending_ = true;
-      stopIfSignalled();
-      if (buf_.size() >= batch_) feed(true);
-    }
-  }
-  void end() {
-    if (endPending_) {
-      // The last label's check still comes after its body has gone.
-      feed(true);
-      stopIfSignalled();
-      buf_ += end_;
-    }
-    buf_ += program_.jobEnd(codes_);
-    feed(false);
-    out_.close();
-    if (progress_) progress_->finish();
-  }
-  // What is built, the last label's end included, without the job end.
-  void sendBuilt() {
-    if (endPending_) buf_ += end_;
-    endPending_ = false;
-    feed(false);
-  }
-  // The progress line ends, so that a message can follow.
-  void endProgress() {
-    if (progress_) progress_->finish();
-  }
-  // Whatever is built ends after a label's body: it goes, then the job stops.
-  void stopIfSignalled() {
-    if (!signalled()) return;
-    feed(false);
-    if (progress_) progress_->finish();
-    throw StopSignalled{*context_.stopSignal};
-  }
+  static constexpr int WriteError = failures::DeviceIoError;
 
  private:
   // A preview is written in pieces of about this size.
   static constexpr std::size_t PreviewBatch = 64 * 1024;
 
-  bool signalled() const { return context_.stopSignal && *context_.stopSignal; }
+  std::ostream& out_;
+  std::uint64_t taken_ = 0;
+  bool open_ = false;
+};
 
-  // Hands everything built to the printer; with `cuttable`, a signal that
-  // comes while the printer is slow cuts the buffer (see above).
-  void feed(bool cuttable) {
-    PrinterDevice* printer = out_.printer();
-    if (!printer) {
-      out_.send(buf_);
-      handed(buf_.size());
-    }
-    std::size_t done = 0;
-    while (printer && done < buf_.size()) {
-      std::size_t n = 0;
-      if (int r = printer->offer(std::string_view(buf_).substr(done), n)) throw PrinterFailed{r};
-      done += n;
-      handed(done);
-      if (done == buf_.size() || n != 0) continue;
-      if (int r = printer->wait()) {
-        // A printer that takes nothing more once a stop signal has come
-        // (a command that reads nothing) ends the job as the signal does.
-        if (r == failures::DeviceTimeout && signalled()) {
-          if (progress_) progress_->finish();
-          throw StopSignalled{*context_.stopSignal};
-        }
-        throw PrinterFailed{r};
-      }
-      if (!cuttable || !signalled()) continue;
-      cuttable = false;
-      // The last label is the one whose body has just gone, its label end
-      // not yet, or else the first whose body has not all gone.
-      if (lastBodyEnd_ == base_ + done)
-        buf_.resize(done);
-      else if (!bodyEnds_.empty())
-        buf_.resize(static_cast<std::size_t>(bodyEnds_.front() - base_));
-      bodyEnds_.clear();
-    }
-    base_ += buf_.size();
-    buf_.clear();
+// The stop signal as the job's checks see it: after each label's body, and
+// before each label end; once it has come the job stops there, as Esc
+// stops it.
+class SignalControl : public JobControl {
+ public:
+  explicit SignalControl(StopFlag stop) : stop_(stop) {}
+  LabelCheck check() override { return stopped() ? LabelCheck::Abandon : LabelCheck::GoOn; }
+  std::optional<LabelCheck> cameWhileWaiting() override {
+    if (!stopped()) return std::nullopt;
+    return LabelCheck::Abandon;
   }
-  // The labels whose bodies are handed over are done.
-  void handed(std::size_t upTo) {
-    while (!bodyEnds_.empty() && bodyEnds_.front() <= base_ + upTo) {
-      lastBodyEnd_ = bodyEnds_.front();
-      bodyEnds_.pop_front();
-      ++sent_;
-      if (progress_) progress_->labelDone();
-    }
+  bool stopped() const override {
+    if (!signal_ && stop_ && *stop_) signal_ = *stop_;
+    return signal_ != 0;
   }
+  // The signal the job stopped at (a later one does not change it).
+  int signal() const { return signal_; }
 
+ private:
+  StopFlag stop_;
+  mutable int signal_ = 0;
+};
+
+// The progress line, counting the labels whose lines have all been handed
+// to the printer; none when it is not wanted.
+class ProgressLine : public JobProgress {
+ public:
+  // The line, from "0 of `total`".
+  void start(RunContext& c, long total) {
+    line_.emplace(
+        total, [&c](const std::string& t) { c.err << t << std::flush; }, c.clock);
+  }
+  void handedOver(long) override {
+    if (line_) line_->labelDone();
+  }
+  // The line shows the last state and ends, so that a message can follow.
+  void finish() {
+    if (line_) line_->finish();
+  }
+  // The line ends as it stands (a failure's message follows).
+  void cutShort() { line_.reset(); }
+
+ private:
+  std::optional<Progress> line_;
+};
+
+// A label program's bytes for the raw printer, as PrintProgram makes them.
+class ProgramBytes : public JobBytes {
+ public:
+  ProgramBytes(const PrintProgram& program, const PrinterCodes& codes)
+      : program_(program), codes_(codes) {}
+  std::string jobStart() override { return program_.jobStart(codes_); }
+  std::string labelBody(const LabelDesign& d) override { return program_.labelBody(d, codes_); }
+  std::string labelEnd() override { return program_.labelEnd(codes_); }
+  std::string jobEnd() override { return program_.jobEnd(codes_); }
+
+ private:
   const PrintProgram& program_;
   const PrinterCodes& codes_;
-  Output& out_;
-  RunContext& context_;
-  const std::string end_;
-  std::string gap_;
-  const std::size_t batch_;
-  std::string buf_;
-  std::uint64_t base_ = 0;                  // job offset of buf_[0]
-  std::deque<std::uint64_t> bodyEnds_;      // job offsets just after bodies not yet handed over
-  std::uint64_t lastBodyEnd_ = UINT64_MAX;  // of the last body handed over
-  bool endPending_ = false;                 // the last body built waits for its label end
-  long built_ = 0;
-  long sent_ = 0;
-  std::optional<Progress> progress_;
 };
 
 // What a merge run does with each record of the data file (or, without
@@ -368,14 +279,10 @@ std::string failureOf(const PrinterDevice* printer, int number) {
 
 std::string printerName(const Options& o, const HandoverBlock& b) {
   if (o.target) return *o.target;
-  std::string name = b.printerPort() + b.portSuffix();
+  std::string name = printerDeviceName(b);
   while (!name.empty() && name.back() == ':') name.pop_back();
   return name.empty() ? "(none in slot 6)" : name;
 }
-
-}  // namespace
-
-namespace {
 
 // The faults of the check on standard error: the first ones, how many more,
 // and what may mend them.
@@ -422,10 +329,6 @@ class ResumePoint {
   long labels_ = 0;
   std::deque<std::pair<long, long>> pending_;  // labels up to and with each record; the record
 };
-
-}  // namespace
-
-namespace {
 
 // --preview=FILE: the labels of the run as pages, to a picture of the
 // first of them on their stock (PNG, SVG) or a PDF of them all.
@@ -606,21 +509,54 @@ int runPrint(const Options& o, RunContext& c) {
       return BadInputStatus;
     }
   }
+
   // The preview leaves the control strings out.
   const PrinterCodes codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
-  std::unique_ptr<PrinterDevice> printer;
   const std::string name = printerName(o, handover.block);
   int cancelledAtClose = 0;  // the signal that cancelled the job while it was followed
-  std::optional<Job> job;
+  PreviewDevice preview(c.out);
+  std::unique_ptr<PrinterDevice> device;
+  std::string deviceName = printerDeviceName(handover.block);
+  if (!o.preview) {
+    auto devices = handover.devices;
+    if (o.target) {
+      // A name no device line of the file can have.
+      deviceName = "qlry-print -p";
+      devices.insert(devices.begin(), {deviceName, *o.target});
+    }
+    // A signal while the job is followed to its end cancels it as Esc does.
+    device = c.makePrinter(std::move(devices), [&c, &cancelledAtClose] {
+      if (c.stopSignal && *c.stopSignal) cancelledAtClose = *c.stopSignal;
+      return cancelledAtClose != 0;
+    });
+  }
+  PrinterDevice& printer = device ? *device : preview;
+  ProgramBytes bytes(program, codes);
+  SignalControl control(c.stopSignal);
+  ProgressLine progress;
+  PrintEngine job(printer, bytes, control, progress);
+  // The text preview shows the stock's gap between labels as a line of "-"
+  // before every label but the first.
+  std::string gap;
+  if (o.preview) {
+    const auto fields = program.printedFields(label->design, false);
+    gap = std::string(static_cast<std::size_t>(fields.empty() ? 10 : fields.front().width), '-') +
+          "\r\n";
+  }
+  std::string gapped;
+  auto labelBody = [&](std::string_view body) {
+    if (gap.empty() || job.labelsBuilt() == 0) return job.labelBody(body);
+    gapped.assign(gap).append(body);
+    return job.labelBody(gapped);
+  };
+
   ResumePoint resume;
   long nextRecord = 0;  // the record after the last one built
-  // After a stop that came once the job had begun: how many labels went, and
-  // where a run takes up again.
-  // Said when something is left to print, and (`always`) after a data file
-  // changed while it was printed.
+  // Once the job had begun: how many labels went, and where a run takes up
+  // again; said when something is left to print, and (`always`) after a
+  // data file changed while it was printed.
   auto sayStopped = [&](bool always = false) {
-    if (!job) return;
-    const long sent = job->labelsSent();
+    const long sent = job.labelsHandedOver();
     std::string line = "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels");
     bool left = false;
     if (data) {
@@ -641,113 +577,96 @@ int runPrint(const Options& o, RunContext& c) {
     // Nothing gone is no run begun.
     if ((left && sent > 0) || always) say(c, line);
   };
-  try {
-    if (!o.preview) {
-      auto devices = handover.devices;
-      std::string device = handover.block.printerPort() + handover.block.portSuffix();
-      if (o.target) {
-        // A name no device line of the file can have.
-        device = "qlry-print -p";
-        devices.insert(devices.begin(), {device, *o.target});
-      }
-      // A signal while the job is followed to its end cancels it as Esc does.
-      printer = c.makePrinter(std::move(devices), [&c, &cancelledAtClose] {
-        if (c.stopSignal && *c.stopSignal) cancelledAtClose = *c.stopSignal;
-        return cancelledAtClose != 0;
-      });
-      if (int n = printer->open(device)) throw PrinterFailed{n};
+
+  // How the run ends once the job has: the exit status, and the printer's
+  // line for a failure.
+  bool opened = false;
+  auto ended = [&](const JobResult& r) {
+    if (r.failed()) {
+      progress.cutShort();
+      if (printer.isOpen()) printer.close();
+      if (!device)
+        say(c, "standard output: write error");
+      else
+        say(c, "printer " + name + ": " + failureOf(device.get(), r.failure));
+      if (opened && !o.testLabel) sayStopped();
+      return static_cast<int>(PrinterFailure);
     }
-    Output out(printer.get(), c.out);
-    if (o.testLabel) {
-      out.send(program.testLabel(firstMerged ? *firstMerged : label->design, codes));
-      out.close();
-      return cancelledAtClose ? 128 + cancelledAtClose : Printed;
+    progress.finish();
+    if (r.stopped()) {
+      c.out.flush();
+      if (!o.testLabel) sayStopped();
+      return 128 + control.signal();
     }
-    // Progress only for a terminal, and only while a printer is fed.
-    job.emplace(program, codes, out, c, labels, c.progress && !o.quiet && !o.preview);
-    job->start();
-    if (o.preview) {
-      const auto fields = program.printedFields(label->design, false);
-      job->separateWith(
-          std::string(static_cast<std::size_t>(fields.empty() ? 10 : fields.front().width), '-') +
-          "\r\n");
-    }
-    if (!data && !firstMerged) {
-      job->labels(label->design, o.copies);
-    } else if (!data) {
-      LabelMerge merge(*label, false, {}, "", mergeRun->rules());
-      for (long i = 0; i < o.copies; ++i) {
-        merge.setSerial(mergeRun->serial(i));
-        job->labels(merge.bodyFor({}, i + 1, codes), 1);
-      }
-    } else {
-      long built = 0;
-      try {
-        mergeRun->forEachRecord(*data, MergeRun::Pass::Print, false, {},
-                                [&](LabelMerge& merge, const std::vector<std::string>& fields,
-                                    long number, long copies) {
-                                  nextRecord = number;
-                                  if (copies == 0) return;
-                                  resume.built(number, copies);
-                                  if (!merge.usesSerial()) {
-                                    job->labels(merge.bodyFor(fields, number, codes), copies);
-                                  } else {
-                                    for (long copy = 0; copy < copies; ++copy) {
-                                      merge.setSerial(mergeRun->serial(built + copy));
-                                      job->labels(merge.bodyFor(fields, number, codes), 1);
-                                    }
-                                  }
-                                  built += copies;
-                                  nextRecord = number + 1;
-                                });
-      } catch (const BadInput& e) {
-        // The data file changed since the check (or could not be read
-        // again): the labels built from what was checked go whole, with no
-        // job end; with none, nothing goes.
-        int closed = 0;
-        if (job->labelsBuilt() > 0) {
-          job->sendBuilt();
-          if (printer)
-            closed = printer->close();
-          else
-            out.close();
-        } else if (printer) {
-          printer->abandon();
-        }
-        job->endProgress();
-        say(c, e.what());
-        sayStopped(true);
-        if (closed) {
-          say(c, "printer " + name + ": " + failureOf(printer.get(), closed));
-          return PrinterFailure;
-        }
-        return BadInputStatus;
-      }
-    }
-    job->end();
-    return cancelledAtClose ? 128 + cancelledAtClose : Printed;
-  } catch (const PrinterFailed& f) {
-    if (printer && printer->isOpen()) printer->close();
-    if (job) job->endProgress();
-    say(c, "printer " + name + ": " + failureOf(printer.get(), f.number));
-    sayStopped();
-    return PrinterFailure;
-  } catch (const PreviewFailed&) {
-    say(c, "standard output: write error");
-    return PrinterFailure;
-  } catch (const StopSignalled& s) {
-    // Stopped as Esc stops: a spooler cancels the job.
-    if (printer && printer->isOpen()) {
-      if (int n = printer->abandon()) {
-        say(c, "printer " + name + ": " + failureOf(printer.get(), n));
-        sayStopped();
-        return PrinterFailure;
-      }
-    }
-    c.out.flush();
-    sayStopped();
-    return 128 + s.signal;
+    return cancelledAtClose ? 128 + cancelledAtClose : static_cast<int>(Printed);
+  };
+
+  if (!job.open(deviceName)) return ended(*job.result());
+  opened = true;
+  if (o.testLabel)
+    return ended(
+        job.sendWhole(program.testLabel(firstMerged ? *firstMerged : label->design, codes)));
+  // Progress only for a terminal, and only while a printer is fed.
+  if (c.progress && !o.quiet && !o.preview) progress.start(c, labels);
+  if (!data && !firstMerged) {
+    const std::string body = program.labelBody(label->design, codes);
+    for (long copy = 1; copy <= o.copies; ++copy)
+      if (!labelBody(body)) break;
+    return ended(job.finish());
   }
+  if (!data) {
+    LabelMerge merge(*label, false, {}, "", mergeRun->rules());
+    for (long i = 0; i < o.copies; ++i) {
+      merge.setSerial(mergeRun->serial(i));
+      if (!labelBody(merge.bodyFor({}, i + 1, codes))) break;
+    }
+    return ended(job.finish());
+  }
+  try {
+    // Once the job takes no more labels (stopped, or failed), the records
+    // left are passed over.
+    long built = 0;
+    bool more = true;
+    mergeRun->forEachRecord(
+        *data, MergeRun::Pass::Print, false, {},
+        [&](LabelMerge& merge, const std::vector<std::string>& fields, long number, long copies) {
+          if (!more) return;
+          nextRecord = number;
+          if (copies == 0) return;
+          resume.built(number, copies);
+          for (long copy = 0; copy < copies && more; ++copy) {
+            if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
+            more = labelBody(merge.bodyFor(fields, number, codes));
+          }
+          built += copies;
+          if (more) nextRecord = number + 1;
+        });
+  } catch (const StopSignalled&) {
+    // Reading again stopped at the signal: the job stops as at a label.
+    if (!job.result()) job.finish();
+  } catch (const BadInput& e) {
+    if (job.result()) return ended(*job.result());
+    // The data file changed since the check (or could not be read again):
+    // the labels built from what was checked go whole, with no job end; with
+    // none, nothing goes.
+    int closed = 0;
+    if (job.labelsBuilt() > 0) {
+      if (!job.sendBuilt()) return ended(*job.result());  // its own failure
+      closed = printer.close();
+    } else {
+      printer.abandon();
+    }
+    progress.finish();
+    say(c, e.what());
+    sayStopped(true);
+    if (closed) {
+      say(c, (device ? "printer " + name : std::string("standard output")) + ": " +
+                 failureOf(device.get(), closed));
+      return PrinterFailure;
+    }
+    return BadInputStatus;
+  }
+  return ended(job.finish());
 }
 
 int runCommand(const std::vector<std::string>& args, RunContext& c) {

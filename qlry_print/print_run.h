@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/printer_device.h"
 #include "qlry_print/arguments.h"
 
@@ -28,8 +29,8 @@ struct RunContext {
   std::function<std::string()> defaultHandover;
   std::ostream& out;
   std::ostream& err;
-  bool progress = false;        // standard error is a terminal
-  std::function<double()> now;  // seconds, for the progress line
+  bool progress = false;  // standard error is a terminal
+  Clock& clock;           // for the progress line
   // A signal number once SIGINT or SIGTERM has come; the job stops at the
   // next label boundary with 128 + that number.
   const volatile std::sig_atomic_t* stopSignal = nullptr;

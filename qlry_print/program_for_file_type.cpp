@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "core/text_entry.h"
 #include "platform/dos_file_name.h"
 #include "programs/program_registry.h"
 
@@ -44,10 +45,7 @@ LabelDesign PrintProgram::emptyDesign() const {
 }
 
 void PrintProgram::prepareForPrinting(LabelDesign& d) const {
-  // The label screen empties the lines its height never types when it
-  // opens, before text entry and printing.
-  for (int n : heightRowOf(profile_, d.heightCode).untypedLines)
-    fieldOf(d, DesignField::textLine(n)).clear();
+  clearUntypedLines(profile_, d);
 }
 
 std::vector<PrintedField> PrintProgram::printedFields(const LabelDesign& d, bool testLabel) const {

@@ -31,19 +31,14 @@ std::string progressText(long done, long total, double seconds) {
   return text;
 }
 
-Progress::Progress(long total, std::function<void(const std::string&)> write,
-                   std::function<double()> now)
-    : total_(total),
-      write_(std::move(write)),
-      now_(std::move(now)),
-      start_(now_()),
-      shownAt_(start_) {
+Progress::Progress(long total, std::function<void(const std::string&)> write, Clock& clock)
+    : total_(total), write_(std::move(write)), clock_(clock), start_(seconds()), shownAt_(start_) {
   show();
 }
 
 void Progress::labelDone() {
   ++done_;
-  if (now_() - shownAt_ >= RedrawSeconds) show();
+  if (seconds() - shownAt_ >= RedrawSeconds) show();
 }
 
 Progress::~Progress() {
@@ -56,8 +51,12 @@ void Progress::finish() {
   finished_ = true;
 }
 
+double Progress::seconds() const {
+  return static_cast<double>(clock_.nowMs()) / 1000;
+}
+
 void Progress::show() {
-  shownAt_ = now_();
+  shownAt_ = seconds();
   std::string text = "qlry-print: " + progressText(done_, total_, shownAt_ - start_);
   const std::size_t width = text.size();
   // Blanks wipe what a longer line before left.

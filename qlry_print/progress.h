@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace quillory::qprint {
 
 // "1234 of 100000 labels, 5678/s, 0:17 left"; `seconds` since the first label.
@@ -12,8 +14,9 @@ std::string progressText(long done, long total, double seconds);
 
 class Progress {
  public:
-  // `write` gets each text to put on the terminal; `now` gives seconds.
-  Progress(long total, std::function<void(const std::string&)> write, std::function<double()> now);
+  // `write` gets each text to put on the terminal; the rate is measured on
+  // `clock`.
+  Progress(long total, std::function<void(const std::string&)> write, Clock& clock);
   // A run that ends otherwise (a printer failure) still ends the line, so
   // its message starts on a line of its own.
   ~Progress();
@@ -26,11 +29,12 @@ class Progress {
 
  private:
   void show();
+  double seconds() const;
 
   long total_;
   long done_ = 0;
   std::function<void(const std::string&)> write_;
-  std::function<double()> now_;
+  Clock& clock_;
   double start_;
   double shownAt_;
   std::size_t lastWidth_ = 0;

@@ -4,11 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <iostream>
 
 #include "label/default_handover.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/posix/posix_printer.h"
 #include "qlry_print/print_run.h"
 
@@ -33,17 +33,13 @@ void catchStopSignals() {
   sigaction(SIGXFSZ, &sa, nullptr);
 }
 
-double secondsNow() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   catchStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
+  quillory::MonotonicClock clock;
   quillory::qprint::RunContext context{
       [](std::vector<std::pair<std::string, std::string>> devices,
          std::function<bool()> cancelCheck) -> std::unique_ptr<quillory::PrinterDevice> {
@@ -56,7 +52,7 @@ int main(int argc, char** argv) {
       std::cout,
       std::cerr,
       false,
-      secondsNow,
+      clock,
       &stopSignal,
   };
   context.progress = ::isatty(STDERR_FILENO) == 1;

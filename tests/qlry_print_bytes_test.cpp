@@ -208,7 +208,7 @@ TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
   put(q.labelsDir() / "A.LB1", lines({"ONE"}) + std::string(12, '\n') + "1\n23\n");
   // A write per label, half a second each.
   q.printer.batch = 1;
-  q.afterWrite = [&](int) { q.clockSeconds += 0.5; };
+  q.afterWrite = [&](int) { q.clock.advance(500); };
   ASSERT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 0);
   EXPECT_EQ(q.err.str(), "");
   q.terminal = true;

@@ -107,7 +107,7 @@ struct QprintRun {
         out,
         err,
         terminal,
-        [this] { return clockSeconds; },
+        clock,
         &stop,
     };
     return qprint::runCommand(args, c);
@@ -120,7 +120,7 @@ struct QprintRun {
   std::function<void()> whileFollowed;  // see ForwardingPrinter
   std::ostringstream out, err;
   bool terminal = false;
-  double clockSeconds = 100;
+  TestClock clock;  // moved by the test alone
   volatile std::sig_atomic_t stop = 0;
 };
 

@@ -190,16 +190,6 @@ int JobFollower::judge(const SpoolerReport& report, std::int64_t nowMs) {
   return StillPrinting;
 }
 
-std::int64_t SteadyClock::nowMs() {
-  return std::chrono::duration_cast<milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void SteadyClock::pause(std::int64_t ms) {
-  std::this_thread::sleep_for(milliseconds(ms));
-}
-
 CupsJob::CupsJob(Clock* clock, milliseconds offlineLimit)
     : clock_(clock ? *clock : ownClock_), limit_(offlineLimit), follower_(offlineLimit) {}
 

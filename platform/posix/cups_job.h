@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/posix/monotonic_clock.h"
 
 typedef struct _http_s http_t;
 
@@ -99,13 +100,6 @@ class JobFollower {
 // The failure number of an IPP status that refuses a job.
 int failureOfStatus(int ippStatus);
 
-// The host's monotonic clock, its pauses plain sleeps.
-class SteadyClock : public Clock {
- public:
-  std::int64_t nowMs() override;
-  void pause(std::int64_t ms) override;
-};
-
 // One job: open, write, finish, then poll until it is no longer
 // StillPrinting; cancel() at any point ends it at the spooler.
 class CupsJob {
@@ -141,7 +135,7 @@ class CupsJob {
   int connect();
   int fail(int number);
   SpoolerReport look();
-  SteadyClock ownClock_;
+  MonotonicClock ownClock_;
   Clock& clock_;
   std::chrono::milliseconds limit_;
   JobFollower follower_;

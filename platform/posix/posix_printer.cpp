@@ -24,6 +24,7 @@
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
 #include "platform/posix/cups_job.h"
+#include "platform/posix/monotonic_clock.h"
 
 extern char** environ;
 
@@ -31,7 +32,6 @@ namespace quillory {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::steady_clock;
 
 // A device name that cannot be opened at all: no device line and not an
 // absolute path, or no device behind the node.
@@ -122,14 +122,6 @@ constexpr std::int64_t CommandLookMs = 100;
 // typed ahead, handed from one program of the suite to the next).
 constexpr std::string_view SuiteVariablePrefix = "QUILLORY_";
 
-class MonotonicClock : public Clock {
- public:
-  std::int64_t nowMs() override {
-    return std::chrono::duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  void pause(std::int64_t ms) override { std::this_thread::sleep_for(milliseconds(ms)); }
-};
-
 // Without the terminal: a poll of the target alone, on the real clock.
 class PlainWaits : public DeviceWaits {
  public:
@@ -214,7 +206,7 @@ class FdTarget : public PrinterTarget {
   // is measured.
   void fedFull(std::uint64_t q, bool full = false) {
     if (full || q >= ahead_) {
-      fullAt_ = steady_clock::now();
+      fullAt_ = monotonicSeconds();
       queuedAtFull_ = q;
     }
   }
@@ -232,8 +224,7 @@ class FdTarget : public PrinterTarget {
     std::size_t lead;
     if (fullAt_) {
       if (q >= queuedAtFull_) return;
-      const double took =
-          std::max(std::chrono::duration<double>(steady_clock::now() - *fullAt_).count(), 1e-6);
+      const double took = std::max(monotonicSeconds() - *fullAt_, 1e-6);
       const double perSecond = static_cast<double>(queuedAtFull_ - q) / took;
       fullAt_.reset();
       if (took <= FastReaderSeconds) {
@@ -276,8 +267,8 @@ class FdTarget : public PrinterTarget {
   int fd_;
   Kind kind_;
   std::size_t ahead_ = 0;
-  std::optional<steady_clock::time_point> fullAt_;  // when the pipe was last fed full
-  std::uint64_t queuedAtFull_ = 0;                  // and what it held then
+  std::optional<double> fullAt_;    // when the pipe was last fed full (seconds)
+  std::uint64_t queuedAtFull_ = 0;  // and what it held then
 };
 
 // The pipe into a command, and the command. The command has printed the

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/terminal/screen_printout.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_writer.h"
@@ -222,9 +223,7 @@ void TerminalSession::restoreLeavingScreen() {
 }
 
 std::int64_t TerminalSession::nowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+  return monotonicMs();
 }
 
 std::optional<KeyInput> TerminalSession::takeInput() {
