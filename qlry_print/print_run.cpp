@@ -633,6 +633,8 @@ int runPrint(const Options& o, RunContext& c) {
           if (!more) return;
           nextRecord = number;
           if (copies == 0) return;
+          // Records whose labels have all gone are let go, so memory stays flat.
+          resume.firstNotWhole(job.labelsHandedOver());
           resume.built(number, copies);
           for (long copy = 0; copy < copies && more; ++copy) {
             if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
