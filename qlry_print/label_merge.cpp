@@ -103,6 +103,10 @@ void LabelMerge::setSerial(std::string_view number) {
   converted_[slot] = buffers_[slot];
 }
 
+std::string LabelMerge::labelName() const {
+  return label_.hostPath.empty() ? label_.fileName : label_.hostPath;
+}
+
 std::string LabelMerge::recordName(long number) const {
   if (dataFileName_.empty()) return "label " + std::to_string(number);
   return dataFileName_ + ": record " + std::to_string(number);
@@ -116,7 +120,7 @@ std::string LabelMerge::lineName(DesignField f) const {
 LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::string_view text,
                                              const std::vector<std::string>& names) {
   LineTemplate t{where, width, {}};
-  const std::string place = label_.fileName + ": " + lineName(where) + ": ";
+  const std::string place = labelName() + ": " + lineName(where) + ": ";
   std::string literal;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -255,8 +259,8 @@ void LabelMerge::convertRecord(const std::vector<std::string>& record, long numb
 
 void LabelMerge::checkLength(const LineTemplate& t, std::size_t length, long number) const {
   if (length > static_cast<std::size_t>(t.width))
-    throw BadInput(recordName(number) + ": " + lineName(t.where) + " of " + label_.fileName +
-                   " is " + std::to_string(length) + " characters long, its field holds " +
+    throw BadInput(recordName(number) + ": " + lineName(t.where) + " of " + labelName() + " is " +
+                   std::to_string(length) + " characters long, its field holds " +
                    std::to_string(t.width));
 }
 

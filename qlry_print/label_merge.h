@@ -75,6 +75,8 @@ class LabelMerge {
   };
 
   std::string lineName(DesignField f) const;
+  // The label file as messages name it: its host path.
+  std::string labelName() const;
   // "a.csv: record 3", or "label 3" without a data file.
   std::string recordName(long number) const;
   // The merged lines into design_, closed up with --squeeze; checked.

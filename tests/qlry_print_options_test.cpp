@@ -49,9 +49,13 @@ Result merge(const MergeInput& r) {
   args.insert(args.end(), r.options.begin(), r.options.end());
   args.push_back("A");
   Result out{q.run(args), q.printer.bytes, q.err.str()};
-  // Messages name the data file by its host path; here just a.csv.
+  // Messages name the files by their host paths; here just a.csv, and
+  // LABELS/ for the data directory.
   for (std::size_t at; (at = out.err.find(q.path("a.csv"))) != std::string::npos;)
     out.err.replace(at, q.path("a.csv").size(), "a.csv");
+  const std::string labels = q.labelsDir().string() + "/";
+  for (std::size_t at; (at = out.err.find(labels)) != std::string::npos;)
+    out.err.replace(at, labels.size(), "LABELS/");
   return out;
 }
 
@@ -149,7 +153,7 @@ TEST(QlryPrintOptions, EveryFaultOfARunIsShownInOnePass) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "qlry-print: a.csv: record 2 has 1 field, the header 2\n"
-            "qlry-print: a.csv: record 3: line 2 of C:\\LABELS\\A.LB2 is 26 characters long, its "
+            "qlry-print: a.csv: record 3: line 2 of LABELS/A.LB2 is 26 characters long, its "
             "field holds 25\n"
             "qlry-print: a.csv: record 4, field name: malformed CSV: text after the closing quote "
             "of a quoted field (a field that starts with a quote ends with one; write \"\" for a "
@@ -254,7 +258,7 @@ TEST(QlryPrintOptions, BadCopiesAndNumbersTooWideAreBadInputBeforeAnythingPrints
        "qlry-print: -n {qty}: qty is no field of a.csv (its fields: name)\n"},
       {"the number outgrows its line at the last label",
        {"{name}", std::string(23, 'x') + "{#}", "name\nann\nbob\n", {"-n", "5", "--serial=95"}},
-       "qlry-print: a.csv: record 3: line 2 of C:\\LABELS\\A.LB2 is 26 characters long, its field "
+       "qlry-print: a.csv: record 3: line 2 of LABELS/A.LB2 is 26 characters long, its field "
        "holds 25\n"},
   };
   for (const Case& c : kCases) {
@@ -281,9 +285,9 @@ TEST(QlryPrintOptions, NumberedLabelsWithoutADataFile) {
   EXPECT_EQ(q.printer.jobs.back(), label("ASSET", "TAG {#}") + "\r\n");
   put(q.labelsDir() / "B.LB2", stripbLabel("{name}", "{#}"));
   EXPECT_EQ(q.run({"-H", q.handover(), "--serial=1", "B"}), 2);
-  EXPECT_EQ(q.err.str(),
-            "qlry-print: C:\\LABELS\\B.LB2: line 1: {name} stands for a field of a data file: give "
-            "one with -m (or write {{name}} for the braces)\n");
+  EXPECT_EQ(q.err.str(), "qlry-print: " + (q.labelsDir() / "B.LB2").string() +
+                             ": line 1: {name} stands for a field of a data file: give "
+                             "one with -m (or write {{name}} for the braces)\n");
 }
 
 // A run stopped by a signal or a printer failure says where to take it up
