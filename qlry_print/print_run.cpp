@@ -464,7 +464,8 @@ int runPrint(const Options& o, RunContext& c) {
                " changed to the nearest form code page 437 has (--transliterate)");
   if (data && labels == 0 && !o.testLabel) {
     say(c, data->path() + ": no label to print (" +
-               (o.records ? "no record of --records" : "every record's copies are 0") + ")");
+               (o.records ? "no record is among those chosen" : "every record's copies are 0") +
+               ")");
     return Printed;
   }
 

@@ -272,6 +272,10 @@ TEST(QlryPrintOptions, BadCopiesAndNumbersTooWideAreBadInputBeforeAnythingPrints
   const Result none = merge({"{name}", "", "name,qty\nann,0\n", {"-n", "{qty}"}});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.err, "qlry-print: a.csv: no label to print (every record's copies are 0)\n");
+  const Result past = merge({"{name}", "", "name\nann\n", {"--from-record=3"}});
+  EXPECT_EQ(past.status, 0);
+  EXPECT_EQ(past.err, "qlry-print: a.csv: no label to print (no record is among those chosen)\n");
+  EXPECT_EQ(past.printed, "");
 }
 
 TEST(QlryPrintOptions, NumberedLabelsWithoutADataFile) {
