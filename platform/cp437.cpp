@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+
 namespace quillory::cp437 {
 namespace {
 
@@ -72,65 +74,22 @@ char upperCase(char c) {
   return c;
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 std::string toUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) out += utf8(toUnicode(static_cast<unsigned char>(b)));
+  for (char b : bytes) out += utf8::encode(toUnicode(static_cast<unsigned char>(b)));
   return out;
 }
 
 std::optional<std::string> fromUtf8(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    std::size_t extra;
-    if (b < 0x80) {
-      c = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      extra = 3;
-    } else {
-      return std::nullopt;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if (i + k >= text.size()) return std::nullopt;
-      unsigned char cont = static_cast<unsigned char>(text[i + k]);
-      if ((cont & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    i += extra + 1;
-    auto code = fromUnicode(c);
+  while (!text.empty()) {
+    const utf8::Decoded d = utf8::decode(text);
+    if (!d.ok()) return std::nullopt;
+    auto code = fromUnicode(d.c);
     if (!code) return std::nullopt;
     out += static_cast<char>(*code);
+    text.remove_prefix(d.length);
   }
   return out;
 }

@@ -19,14 +19,12 @@ std::optional<std::uint8_t> fromUnicode(char32_t c);
 // country table makes them; any other code as it is.
 char upperCase(char c);
 
-// UTF-8 encoding of one Unicode character.
-std::string utf8(char32_t c);
-
 // Code page 437 bytes as UTF-8 text.
 std::string toUtf8(std::string_view bytes);
 
 // UTF-8 text as code page 437 bytes; nothing when the text is not valid UTF-8
-// or holds a character that code page 437 lacks.
+// (overlong forms included: C1 81 is no "A") or holds a character that code
+// page 437 lacks.
 std::optional<std::string> fromUtf8(std::string_view text);
 
 }  // namespace quillory::cp437

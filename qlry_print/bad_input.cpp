@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/failure_numbers.h"
-#include "qlry_print/utf8.h"
+#include "platform/utf8.h"
 
 namespace quillory::qprint {
 
@@ -25,7 +25,7 @@ std::string shownSafely(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const Utf8Char u = decodeUtf8(text);
+    const utf8::Decoded u = utf8::decode(text);
     const std::size_t n = u.length ? u.length : 1;
     if (u.length && shownAsItself(u.c)) {
       out += text.substr(0, n);

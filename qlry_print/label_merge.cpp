@@ -7,9 +7,9 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_file_name.h"
+#include "platform/utf8.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/character_sets.h"
-#include "qlry_print/utf8.h"
 
 namespace quillory::qprint {
 namespace {
@@ -25,7 +25,7 @@ bool isControlCode(int code) {
 std::string notUtf8(std::string_view s) {
   std::size_t n = 1;
   const std::size_t want =
-      std::max<std::size_t>(utf8SequenceLength(static_cast<unsigned char>(s[0])), 1);
+      std::max<std::size_t>(utf8::announcedLength(static_cast<unsigned char>(s[0])), 1);
   while (n < want && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
   std::string hex;
   for (char c : s.substr(0, n)) {
@@ -51,7 +51,7 @@ std::string listOf(const std::vector<std::string>& names) {
 
 std::string whyNotPrintable(std::string_view text, Transliterator* nearest) {
   for (std::size_t i = 0; i < text.size();) {
-    const Utf8Char d = decodeUtf8(text.substr(i));
+    const utf8::Decoded d = utf8::decode(text.substr(i));
     if (d.length == 0) return notUtf8(text.substr(i));
     const std::string_view seq = text.substr(i, d.length);
     i += d.length;
@@ -183,13 +183,13 @@ int LabelMerge::codeOf(char32_t c) {
   return known;
 }
 
-bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string_view& cp) {
+bool LabelMerge::convert(std::string_view text, std::string& buffer, std::string_view& cp) {
   // Printable ASCII is the same in both: most fields are copied as they are.
   // Looked at eight bytes at a time: none at or above 0x7F, none below 0x20.
   std::size_t i = 0;
-  for (; i + 8 <= utf8.size(); i += 8) {
+  for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w;
-    std::memcpy(&w, utf8.data() + i, 8);
+    std::memcpy(&w, text.data() + i, 8);
     constexpr std::uint64_t Ones = 0x0101010101010101, Highs = Ones * 0x80;
     // A high bit for a byte at or above 0x80, or 0x7F plus one; then one for
     // a byte below 0x20. A carry between bytes only comes from a byte that
@@ -202,15 +202,15 @@ bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x20 && u < 0x7F;
   };
-  while (i < utf8.size() && plain(utf8[i])) ++i;
-  if (i == utf8.size()) {
-    cp = utf8;
+  while (i < text.size() && plain(text[i])) ++i;
+  if (i == text.size()) {
+    cp = text;
     return true;
   }
-  buffer.assign(utf8.substr(0, i));
+  buffer.assign(text.substr(0, i));
   long changed = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
     // Printable ASCII is the same in both.
     if (b >= 0x20 && b < 0x7F) {
       buffer += static_cast<char>(b);
@@ -218,7 +218,7 @@ bool LabelMerge::convert(std::string_view utf8, std::string& buffer, std::string
       continue;
     }
     if (b == '\r' || b == '\n') return false;
-    const Utf8Char d = decodeUtf8(utf8.substr(i));
+    const utf8::Decoded d = utf8::decode(text.substr(i));
     if (d.length == 0) return false;
     const int code = codeOf(d.c);
     i += d.length;

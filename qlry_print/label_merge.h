@@ -90,11 +90,11 @@ class LabelMerge {
   // The body as pieces of text and fields; empty when it cannot be made
   // so (a line that the body does not hold exactly once).
   void compileBody(const PrinterCodes& codes);
-  // `utf8` as code page 437; false for a line break, bytes that are not
+  // `text` as code page 437; false for a line break, bytes that are not
   // UTF-8, a character the code page lacks or one of its control codes.
-  // `cp` is `utf8` itself when it is printable ASCII, else what `buffer`
+  // `cp` is `text` itself when it is printable ASCII, else what `buffer`
   // holds; valid while the record and the buffer are.
-  bool convert(std::string_view utf8, std::string& buffer, std::string_view& cp);
+  bool convert(std::string_view text, std::string& buffer, std::string_view& cp);
   // The code of `c`, -1 when the code page lacks it.
   int codeOf(char32_t c);
   LineTemplate compile(DesignField where, int width, std::string_view text,

@@ -2,6 +2,7 @@
 #include "qlry_print/preview.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace quillory::qprint {
 
@@ -16,7 +17,7 @@ std::string previewText(std::string_view bytes) {
                static_cast<unsigned char>(bytes[i]) < 127) {
       out += bytes[i];
     } else {
-      out += cp437::utf8(cp437::toUnicode(static_cast<std::uint8_t>(bytes[i])));
+      out += utf8::encode(cp437::toUnicode(static_cast<std::uint8_t>(bytes[i])));
     }
   }
   return out;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/label_lookup.h"
@@ -371,7 +372,7 @@ TEST(QlryPrintMerge, CharactersThatCodePage437HoldsAsControlCodesAreRefused) {
   for (int code = 1; code < 32; ++code) codes.push_back(code);
   for (int code : codes) {
     const char32_t c = cp437::toUnicode(static_cast<std::uint8_t>(code));
-    const std::string glyph = cp437::utf8(c);
+    const std::string glyph = utf8::encode(c);
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
     for (bool preview : {false, true}) {

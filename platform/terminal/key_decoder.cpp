@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace quillory {
 namespace {
@@ -286,10 +287,6 @@ bool isCsiIntermediate(unsigned char c) {
 bool isCsiFinal(unsigned char c) {
   return c >= 0x40 && c <= 0x7e;
 }
-bool isContinuation(unsigned char c) {
-  return (c & 0xc0) == 0x80;
-}
-
 }  // namespace
 
 KeyDecoder::KeyDecoder(Options options) : options_(std::move(options)) {
@@ -566,32 +563,12 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
 }
 
 KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool timedOut) const {
-  unsigned char lead = byteAt(s, 0);
-  std::size_t length = 0;
-  char32_t c = 0;
-  unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2, c = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3, c = lead & 0x0f;
-    if (lead == 0xe0) low = 0xa0;   // no overlong forms
-    if (lead == 0xed) high = 0x9f;  // no surrogates
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4, c = lead & 0x07;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return {1, kNul};  // a stray continuation byte or no lead byte at all
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return timedOut ? Step{s.size(), kNul} : Step{};
-    unsigned char b = byteAt(s, k);
-    bool fits = k == 1 ? (b >= low && b <= high) : isContinuation(b);
-    if (!fits) return {k, kNul};
-    c = (c << 6) | (b & 0x3f);
-  }
-  if (isCombiningMark(c)) return {length, std::nullopt, Tail::None, Bracket::None, c};
-  return {length, fromCodePoint(c)};
+  const utf8::Decoded d = utf8::decode(s);
+  if (d.cutShort) return timedOut ? Step{s.size(), kNul} : Step{};
+  // A byte that starts no character, or a sequence broken off, is one NUL.
+  if (!d.ok()) return {d.broken, kNul};
+  if (isCombiningMark(d.c)) return {d.length, std::nullopt, Tail::None, Bracket::None, d.c};
+  return {d.length, fromCodePoint(d.c)};
 }
 
 std::int64_t escapeTimeoutOf(const char* escdelay) {
