@@ -284,6 +284,21 @@ TEST(QlryPrintOptions, NumberedLabelsWithoutADataFile) {
   EXPECT_EQ(q.run({"-H", q.handover(), "-n", "3", "--serial=0999", "A"}), 0) << q.err.str();
   EXPECT_EQ(q.printer.bytes, label("ASSET", "TAG 0999") + label("ASSET", "TAG 1000") +
                                  label("ASSET", "TAG 1001") + "\r\n");
+  // Stopped after two of five, the line says how to print the three left,
+  // numbered on.
+  q.printer.batch = 1;
+  const int before = q.printer.writes;  // of the run above
+  q.afterWrite = [&](int writes) {
+    if (writes == before + 2) q.stop = SIGTERM;
+  };
+  EXPECT_EQ(q.run({"-H", q.handover(), "-n", "5", "--serial=0999", "A"}), 143);
+  EXPECT_EQ(q.err.str(), "qlry-print: stopped after 2 labels; resume with -n 3 --serial=1001\n");
+  EXPECT_EQ(q.printer.jobs.back(), label("ASSET", "TAG 0999") + "ASSET\r\nTAG 1000\r\n");
+  q.stop = 0;
+  q.afterWrite = {};
+  EXPECT_EQ(q.run({"-H", q.handover(), "-n", "3", "--serial=1001", "A"}), 0);
+  EXPECT_EQ(q.printer.jobs.back(), label("ASSET", "TAG 1001") + label("ASSET", "TAG 1002") +
+                                       label("ASSET", "TAG 1003") + "\r\n");
   // Without --serial the braces are the label's own text.
   EXPECT_EQ(q.run({"-H", q.handover(), "A"}), 0) << q.err.str();
   EXPECT_EQ(q.printer.jobs.back(), label("ASSET", "TAG {#}") + "\r\n");
