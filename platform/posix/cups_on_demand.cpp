@@ -7,6 +7,11 @@
 // answers as a server that cannot be reached would. A libcups function
 // newly used by the programs or their tests needs its entry here: the link
 // fails without one.
+//
+// The library is loaded by the versioned name of the one the build was made
+// with (QUILLORY_CUPS_SONAME), never by another whose interface is unknown.
+#include "platform/posix/cups_on_demand.h"
+
 #include <cups/cups.h>
 #include <dlfcn.h>
 
@@ -15,11 +20,12 @@
 
 namespace {
 
+#ifndef QUILLORY_CUPS_SONAME
+#error "QUILLORY_CUPS_SONAME names the libcups the build was made with"
+#endif
+
 void* libcups() {
-  static void* const handle = [] {
-    void* h = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    return h ? h : dlopen("libcups.so", RTLD_NOW | RTLD_LOCAL);
-  }();
+  static void* const handle = dlopen(QUILLORY_CUPS_SONAME, RTLD_NOW | RTLD_LOCAL);
   return handle;
 }
 
@@ -30,6 +36,10 @@ F resolved(const char* name) {
 }
 
 }  // namespace
+
+bool quillory::cups::libraryPresent() {
+  return libcups() != nullptr;
+}
 
 // The real function `name`, found once; `real` is null without libcups.
 #define QUILLORY_CUPS_REAL(name) static const auto real = resolved<decltype(&::name)>(#name)
@@ -128,6 +138,47 @@ http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int ur
   return httpAssembleURI(encoding, uri, urilen, scheme, username, host, port, resource);
 }
 
+ipp_attribute_t* ippAddInteger(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name,
+                               int value) {
+  QUILLORY_CUPS_REAL(ippAddInteger);
+  return real ? real(ipp, group, value_tag, name, value) : nullptr;
+}
+
+ipp_attribute_t* ippAddBoolean(ipp_t* ipp, ipp_tag_t group, const char* name, char value) {
+  QUILLORY_CUPS_REAL(ippAddBoolean);
+  return real ? real(ipp, group, name, value) : nullptr;
+}
+
+ipp_attribute_t* ippFirstAttribute(ipp_t* ipp) {
+  QUILLORY_CUPS_REAL(ippFirstAttribute);
+  return real ? real(ipp) : nullptr;
+}
+
+ipp_attribute_t* ippNextAttribute(ipp_t* ipp) {
+  QUILLORY_CUPS_REAL(ippNextAttribute);
+  return real ? real(ipp) : nullptr;
+}
+
+const char* ippGetName(ipp_attribute_t* attr) {
+  QUILLORY_CUPS_REAL(ippGetName);
+  return real ? real(attr) : nullptr;
+}
+
+ipp_tag_t ippGetGroupTag(ipp_attribute_t* attr) {
+  QUILLORY_CUPS_REAL(ippGetGroupTag);
+  return real ? real(attr) : IPP_TAG_ZERO;
+}
+
+int httpGetFd(http_t* http) {
+  QUILLORY_CUPS_REAL(httpGetFd);
+  return real ? real(http) : -1;
+}
+
+http_status_t httpGetStatus(http_t* http) {
+  QUILLORY_CUPS_REAL(httpGetStatus);
+  return real ? real(http) : HTTP_STATUS_ERROR;
+}
+
 ipp_status_t cupsLastError(void) {
   QUILLORY_CUPS_REAL(cupsLastError);
   return real ? real() : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
@@ -158,53 +209,9 @@ void cupsSetPasswordCB2(cups_password_cb2_t cb, void* user_data) {
   if (real) real(cb, user_data);
 }
 
-const char* cupsGetOption(const char* name, int num_options, cups_option_t* options) {
-  QUILLORY_CUPS_REAL(cupsGetOption);
-  return real ? real(name, num_options, options) : nullptr;
-}
-
-cups_dest_t* cupsGetNamedDest(http_t* http, const char* name, const char* instance) {
-  QUILLORY_CUPS_REAL(cupsGetNamedDest);
-  return real ? real(http, name, instance) : nullptr;
-}
-
-void cupsFreeDests(int num_dests, cups_dest_t* dests) {
-  QUILLORY_CUPS_REAL(cupsFreeDests);
-  if (real) real(num_dests, dests);
-}
-
-ipp_t* cupsDoRequest(http_t* http, ipp_t* request, const char* resource) {
-  QUILLORY_CUPS_REAL(cupsDoRequest);
-  if (real) return real(http, request, resource);
-  ippDelete(request);  // taken over, as libcups does
-  return nullptr;
-}
-
-int cupsCreateJob(http_t* http, const char* name, const char* title, int num_options,
-                  cups_option_t* options) {
-  QUILLORY_CUPS_REAL(cupsCreateJob);
-  return real ? real(http, name, title, num_options, options) : 0;
-}
-
-http_status_t cupsStartDocument(http_t* http, const char* name, int job_id, const char* docname,
-                                const char* format, int last_document) {
-  QUILLORY_CUPS_REAL(cupsStartDocument);
-  return real ? real(http, name, job_id, docname, format, last_document) : HTTP_STATUS_ERROR;
-}
-
 http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t length) {
   QUILLORY_CUPS_REAL(cupsWriteRequestData);
   return real ? real(http, buffer, length) : HTTP_STATUS_ERROR;
-}
-
-ipp_status_t cupsFinishDocument(http_t* http, const char* name) {
-  QUILLORY_CUPS_REAL(cupsFinishDocument);
-  return real ? real(http, name) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
-}
-
-ipp_status_t cupsCancelJob2(http_t* http, const char* name, int job_id, int purge) {
-  QUILLORY_CUPS_REAL(cupsCancelJob2);
-  return real ? real(http, name, job_id, purge) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
 }
 
 int cupsGetJobs2(http_t* http, cups_job_t** jobs, const char* name, int myjobs, int whichjobs) {
@@ -217,6 +224,96 @@ int cupsGetJobs2(http_t* http, cups_job_t** jobs, const char* name, int myjobs, 
 void cupsFreeJobs(int num_jobs, cups_job_t* jobs) {
   QUILLORY_CUPS_REAL(cupsFreeJobs);
   if (real) real(num_jobs, jobs);
+}
+
+void httpClearFields(http_t* http) {
+  QUILLORY_CUPS_REAL(httpClearFields);
+  if (real) real(http);
+}
+
+void httpSetExpect(http_t* http, http_status_t expect) {
+  QUILLORY_CUPS_REAL(httpSetExpect);
+  if (real) real(http, expect);
+}
+
+void httpSetField(http_t* http, http_field_t field, const char* value) {
+  QUILLORY_CUPS_REAL(httpSetField);
+  if (real) real(http, field, value);
+}
+
+void httpSetLength(http_t* http, size_t length) {
+  QUILLORY_CUPS_REAL(httpSetLength);
+  if (real) real(http, length);
+}
+
+char* httpGetAuthString(http_t* http) {
+  QUILLORY_CUPS_REAL(httpGetAuthString);
+  return real ? real(http) : nullptr;
+}
+
+int httpPost(http_t* http, const char* uri) {
+  QUILLORY_CUPS_REAL(httpPost);
+  return real ? real(http, uri) : -1;
+}
+
+int httpWait(http_t* http, int msec) {
+  QUILLORY_CUPS_REAL(httpWait);
+  return real ? real(http, msec) : 0;
+}
+
+http_status_t httpUpdate(http_t* http) {
+  QUILLORY_CUPS_REAL(httpUpdate);
+  return real ? real(http) : HTTP_STATUS_ERROR;
+}
+
+void httpFlush(http_t* http) {
+  QUILLORY_CUPS_REAL(httpFlush);
+  if (real) real(http);
+}
+
+http_state_t httpGetState(http_t* http) {
+  QUILLORY_CUPS_REAL(httpGetState);
+  return real ? real(http) : HTTP_STATE_ERROR;
+}
+
+ssize_t httpWrite2(http_t* http, const char* buffer, size_t length) {
+  QUILLORY_CUPS_REAL(httpWrite2);
+  return real ? real(http, buffer, length) : -1;
+}
+
+int httpReconnect2(http_t* http, int msec, int* cancel) {
+  QUILLORY_CUPS_REAL(httpReconnect2);
+  return real ? real(http, msec, cancel) : -1;
+}
+
+int cupsDoAuthentication(http_t* http, const char* method, const char* resource) {
+  QUILLORY_CUPS_REAL(cupsDoAuthentication);
+  return real ? real(http, method, resource) : -1;
+}
+
+ipp_t* ippNew(void) {
+  QUILLORY_CUPS_REAL(ippNew);
+  return real ? real() : nullptr;
+}
+
+size_t ippLength(ipp_t* ipp) {
+  QUILLORY_CUPS_REAL(ippLength);
+  return real ? real(ipp) : 0;
+}
+
+int ippSetState(ipp_t* ipp, ipp_state_t state) {
+  QUILLORY_CUPS_REAL(ippSetState);
+  return real ? real(ipp, state) : 0;
+}
+
+ipp_state_t ippWrite(http_t* http, ipp_t* ipp) {
+  QUILLORY_CUPS_REAL(ippWrite);
+  return real ? real(http, ipp) : IPP_STATE_ERROR;
+}
+
+ipp_state_t ippRead(http_t* http, ipp_t* ipp) {
+  QUILLORY_CUPS_REAL(ippRead);
+  return real ? real(http, ipp) : IPP_STATE_ERROR;
 }
 
 }  // extern "C"

@@ -33,10 +33,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// A device name that cannot be opened at all: no device line and not an
-// absolute path, or no device behind the node.
-constexpr int DeviceUnavailable = 68;
-
 // A print spooler target: "cups:QUEUE", or "cups:" for the default destination.
 constexpr std::string_view SpoolerPrefix = "cups:";
 // How often a spooler job that is followed to its end is looked at (and
@@ -66,7 +62,7 @@ int failureOfErrno(int err) {
     case EROFS:
       return failures::PermissionDenied;
     case ENODEV:
-      return DeviceUnavailable;
+      return failures::DeviceUnavailable;
     default:
       return failures::DeviceIoError;
   }
@@ -438,9 +434,15 @@ class SpoolerTarget : public PrinterTarget {
   const std::function<bool()>& cancelCheck_;
 };
 
-int openSpooler(std::string_view queue, Clock& clock, std::chrono::milliseconds stallLimit,
-                const std::function<bool()>& cancelCheck, std::unique_ptr<PrinterTarget>& target) {
-  auto job = std::make_unique<cups::CupsJob>(&clock, stallLimit);
+int openSpooler(std::string_view queue, Clock& clock, DeviceWaits& waits,
+                std::chrono::milliseconds stallLimit, const std::function<bool()>& cancelCheck,
+                std::unique_ptr<PrinterTarget>& target) {
+  // While a call waits for the server, keys typed meanwhile are read in, so
+  // that Esc (or a signal) ends the job then too.
+  auto job = std::make_unique<cups::CupsJob>(&clock, stallLimit, [&clock, &waits, &cancelCheck] {
+    waits.waitFor(-1, 0, clock.nowMs());
+    return cancelCheck && cancelCheck();
+  });
   if (int r = job->open(queue)) return r;
   target = std::make_unique<SpoolerTarget>(std::move(job), cancelCheck);
   return 0;
@@ -561,9 +563,9 @@ int PosixPrinter::open(std::string_view deviceName) {
   } else if (!deviceName.empty() && deviceName.front() == '/') {
     target = std::string(deviceName);
   } else {
-    return DeviceUnavailable;
+    return failures::DeviceUnavailable;
   }
-  if (target.find('\0') != std::string::npos) return DeviceUnavailable;
+  if (target.find('\0') != std::string::npos) return failures::DeviceUnavailable;
   ignoreWriteSignals();
   failure_ = 0;
   accepted_ = lastDelivered_ = 0;
@@ -574,7 +576,7 @@ int PosixPrinter::open(std::string_view deviceName) {
   regularFile_ = false;
   if (spooler_) {
     const int r = openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_,
-                              stallLimit_, cancelCheck_, target_);
+                              *waits_, stallLimit_, cancelCheck_, target_);
     // A time-out before the job was made: no spooler answered at all.
     spoolerReached_ = r != failures::DeviceTimeout;
     return r;
@@ -591,7 +593,10 @@ std::string PosixPrinter::failureWords(int number) const {
   // are a full disk (or the file-size limit).
   if (regularFile_ && number == failures::OutOfPaper)
     return "disk full (or the file-size limit reached)";
-  if (spooler_ && !spoolerReached_ && number == failures::DeviceTimeout)
+  if (!spooler_) return {};
+  // What the spooler job said of its failure ("cancelled by someone else").
+  if (std::string words = cups::failureWords(number); !words.empty()) return words;
+  if (!spoolerReached_ && number == failures::DeviceTimeout)
     return std::string("no print spooler answers at ") + cupsServer();
   return {};
 }

@@ -6,11 +6,15 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +49,29 @@ SpoolerReport noAnswer() {
   return {};
 }
 
+SpoolerReport held(std::vector<std::string> jobReasons) {
+  SpoolerReport r = report(IPP_JSTATE_HELD);
+  r.jobReasons = std::move(jobReasons);
+  return r;
+}
+
+SpoolerReport gone() {
+  SpoolerReport r;
+  r.answered = true;
+  r.jobGone = true;
+  return r;
+}
+
+// A change of the printer alone, as the server tells it.
+SpoolerReport printerChange(std::vector<std::string> reasons,
+                            int printerState = IPP_PSTATE_PROCESSING) {
+  SpoolerReport r;
+  r.answered = true;
+  r.printerState = printerState;
+  r.printerReasons = std::move(reasons);
+  return r;
+}
+
 struct Verdict {
   const char* what;
   SpoolerReport report;
@@ -66,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                 report(IPP_JSTATE_COMPLETED, {"media-empty-error"}, IPP_PSTATE_STOPPED), 0},
         Verdict{"printing", report(IPP_JSTATE_PROCESSING), Still},
         Verdict{"behind other jobs of a working printer", report(IPP_JSTATE_PENDING), Still},
-        Verdict{"held", report(IPP_JSTATE_HELD), Still},
+        Verdict{"held by a backend error or an operator", report(IPP_JSTATE_HELD), 25},
+        Verdict{"held while its document comes in", held({"job-incoming"}), Still},
+        Verdict{"held for a password", held({"cups-held-for-authentication"}), 70},
+        Verdict{"no longer known to the server", gone(), 0},
         Verdict{"a warning is no failure", report(IPP_JSTATE_PROCESSING, {"media-low-warning"}),
                 Still},
         Verdict{"out of paper", report(IPP_JSTATE_PROCESSING, {"media-empty-error"}), 27},
@@ -87,12 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                 Still},
         Verdict{"no answer, not yet for long", noAnswer(), Still}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
-
-TEST(JobFollower, HeldForAPasswordIsNoPermission) {
-  SpoolerReport r = report(IPP_JSTATE_HELD);
-  r.jobReasons = {"cups-held-for-authentication"};
-  EXPECT_EQ(JobFollower().judge(r, 0), 70);
-}
 
 // Off-line, no device or no answer becomes a time-out only once it has
 // lasted the limit without a break.
@@ -155,12 +179,20 @@ TEST(JobFollower, ReasonsFromBeforeTheJobAreLeftOver) {
     EXPECT_EQ(f.judge(printing, 10), 27);
   }
   {
-    // Reported again during the job: the printer still has no paper.
+    // Taken back and reported again between two looks: the changes the
+    // server told, in order, show it.
     JobFollower f(5000ms, before);
-    SpoolerReport again = printing;
-    EXPECT_EQ(f.judge(again, 0), Still);
-    again.jobPrinterReasons = before;
-    EXPECT_EQ(f.judge(again, 10), 27);
+    EXPECT_EQ(f.judge(printing, 0), Still);
+    EXPECT_EQ(f.judge(printerChange({"none"}), 10), Still);
+    EXPECT_EQ(f.judge(printerChange(before), 10), 27);
+  }
+  {
+    // The job at the printer, the leftover reason on it all along, as the
+    // server copies it into every job: the job prints.
+    JobFollower f(5000ms, before);
+    for (std::int64_t t = 0; t < 4000; t += 200) EXPECT_EQ(f.judge(printing, t), Still) << t;
+    EXPECT_EQ(f.judge(printerChange({"none"}), 4000), Still);
+    EXPECT_EQ(f.judge(gone(), 4200), 0);
   }
   {
     JobFollower f(5000ms, before);
@@ -168,6 +200,35 @@ TEST(JobFollower, ReasonsFromBeforeTheJobAreLeftOver) {
         f.judge(report(IPP_JSTATE_PENDING, {"media-empty-error", "paused"}, IPP_PSTATE_STOPPED), 0),
         27);
   }
+}
+
+// A server that keeps no job history forgets the job once it is done: its
+// end is what the server told last, and with no failure told it printed.
+TEST(JobFollower, AJobTheServerForgotEndsAsLastTold) {
+  {
+    JobFollower f(5000ms);
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_PROCESSING), 0), Still);
+    EXPECT_EQ(f.judge(gone(), 200), 0);
+  }
+  {
+    JobFollower f(5000ms);
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_PROCESSING), 0), Still);
+    EXPECT_EQ(f.judge(report(IPP_JSTATE_ABORTED), 100), 25);
+  }
+}
+
+// Changes of the printer alone keep the off-line time; a look at the job
+// that tells nothing of the printer neither starts nor ends it.
+TEST(JobFollower, ChangesOfThePrinterAloneAreJudged) {
+  JobFollower f(5000ms);
+  SpoolerReport jobOnly = report(IPP_JSTATE_PROCESSING);
+  jobOnly.printerState = 0;
+  jobOnly.printerReasons.clear();
+  EXPECT_EQ(f.judge(printerChange({"offline-report"}), 0), Still);
+  EXPECT_EQ(f.judge(jobOnly, 3000), Still);
+  EXPECT_EQ(f.judge(printerChange({"offline-report"}), 5000), 24);
+  JobFollower g(5000ms);
+  EXPECT_EQ(g.judge(printerChange({"media-needed"}), 0), 27);
 }
 
 // A job at the printer with no word from it: printing, for as long as its
@@ -234,6 +295,7 @@ class Spooler : public ::testing::Test {
     if (!spool || !queue) GTEST_SKIP() << "no test spooler (run_spooler_tests.sh starts one)";
     spool_ = spool;
     queue_ = queue;
+    if (const char* pid = std::getenv("QUILLORY_TEST_SPOOLER_PID")) serverPid_ = std::atoi(pid);
     fileTarget_ = spool_ / "file-target";
     setMode("print");
     for (const auto& e : fs::directory_iterator(spool_ / "out")) fs::remove(e.path());
@@ -252,6 +314,38 @@ class Spooler : public ::testing::Test {
     int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue_.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
     cupsFreeJobs(n, jobs);
     return n;
+  }
+
+  // The state of every job the server knows of the queue, by number.
+  std::vector<std::pair<int, int>> jobStates() {
+    cups_job_t* jobs = nullptr;
+    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue_.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(jobs[i].id, jobs[i].state);
+    cupsFreeJobs(n, jobs);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int lastJobId() {
+    auto all = jobStates();
+    return all.empty() ? 0 : all.back().first;
+  }
+
+  // Waits (up to `seconds`) until the server has a job numbered above
+  // `after` and every such job has ended; their states, by number.
+  std::vector<std::pair<int, int>> endedJobsAfter(int after, double seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      std::vector<std::pair<int, int>> later;
+      for (const auto& j : jobStates()) {
+        if (j.first > after) later.push_back(j);
+      }
+      const bool ended = !later.empty() && std::all_of(later.begin(), later.end(), [](auto& j) {
+        return j.second >= IPP_JSTATE_CANCELED;
+      });
+      if (ended || std::chrono::steady_clock::now() >= until) return later;
+      std::this_thread::sleep_for(100ms);
+    }
   }
 
   // The bytes of every job the test printer has printed, oldest first.
@@ -297,6 +391,55 @@ class Spooler : public ::testing::Test {
   fs::path spool_;
   std::string queue_;
   fs::path fileTarget_;
+  pid_t serverPid_ = 0;
+};
+
+// The spooler's cupsd stopped (SIGSTOP), as a server that does not answer,
+// until resume() or the end of the scope.
+class StoppedServer {
+ public:
+  explicit StoppedServer(pid_t pid) : pid_(pid) {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  ~StoppedServer() { resume(); }
+  StoppedServer(const StoppedServer&) = delete;
+  StoppedServer& operator=(const StoppedServer&) = delete;
+  void resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Esc typed `after` the first time the job asks for it; the time it came.
+class LateEsc {
+ public:
+  explicit LateEsc(std::chrono::milliseconds after) : state_(std::make_shared<State>()) {
+    state_->after = after;
+  }
+  std::function<bool()> check() const {
+    return [s = state_] {
+      const auto now = std::chrono::steady_clock::now();
+      if (!s->first) s->first = now;
+      if (now - *s->first < s->after) return false;
+      if (!s->typed) s->typed = now;
+      return true;
+    };
+  }
+  bool typed() const { return state_->typed.has_value(); }
+  // Seconds from the Esc until now.
+  double secondsSince() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - *state_->typed).count();
+  }
+
+ private:
+  struct State {
+    std::chrono::milliseconds after{};
+    std::optional<std::chrono::steady_clock::time_point> first, typed;
+  };
+  std::shared_ptr<State> state_;
 };
 
 // Every byte value, and a job larger than the printer face's batches.
@@ -374,9 +517,12 @@ INSTANTIATE_TEST_SUITE_P(
     // In this order, each trouble also meets the printer reasons that the
     // ones before it left behind.
     Modes, SpoolerTrouble,
+    // A printer that stays out of paper and only says so again, which the
+    // spooler does not pass on, tells nothing new: its job has stalled.
     ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
+                      Trouble{"media-empty", 24, 4.5, 9, false},
                       Trouble{"media-stop", 27, 0, 4, true},
-                      Trouble{"media-empty", 27, 0, 4, false},
+                      Trouble{"media-again", 27, 0, 4, false}, Trouble{"hold", 25, 0, 4, false},
                       Trouble{"offline", 24, 4.5, 9, false},
                       Trouble{"connecting", 24, 4.5, 9, false},
                       Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
@@ -416,8 +562,194 @@ TEST_F(Spooler, CancelledBySomeoneElse) {
     return false;
   });
   EXPECT_EQ(job(p, {"cancelled elsewhere"}), 57);
+  EXPECT_EQ(cups::failureWords(57), "cancelled by someone else");
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(activeJobs(), 0);
+}
+
+// A job an operator holds waits for someone to release it: a failure, and
+// the job is cancelled.
+TEST_F(Spooler, AJobHeldByAnOperatorFailsAndIsCancelled) {
+  setMode("silent");
+  PosixPrinter first = printer(), second = printer();
+  ASSERT_EQ(first.open("LPT1"), 0);
+  ASSERT_EQ(first.write("first"), 0);
+  ASSERT_EQ(second.open("LPT1"), 0);
+  ASSERT_EQ(second.write("held"), 0);
+  const int heldId = lastJobId();
+  bool held = false;
+  second.setCancelCheck([&] {
+    if (!held) {
+      std::string cmd = "lp -i " + std::to_string(heldId) + " -H hold >/dev/null";
+      held = std::system(cmd.c_str()) == 0;
+    }
+    return false;
+  });
+  EXPECT_EQ(second.close(), 25);
+  EXPECT_TRUE(held);
+  EXPECT_EQ(first.abandon(), 0);
+  EXPECT_EQ(activeJobs(), 0);
+  EXPECT_EQ(printed(), std::vector<std::string>{});
+}
+
+// A reason an earlier job left on the printer (out of paper, the job
+// cancelled) does not fail a later job that prints, also when the printer
+// reports other things meanwhile; reported afresh, it does.
+TEST_F(Spooler, AReasonLeftByAnEarlierJobCountsOnlyWhenReportedAfresh) {
+  setMode("media-empty");
+  PosixPrinter p = printer();
+  ASSERT_EQ(job(p, {"no paper\r\n"}), 27);
+  for (const char* mode : {"busy", "slow", "paper-back"}) {
+    setMode(mode);
+    EXPECT_EQ(job(p, {std::string(mode) + "\r\n"}), 0) << mode;
+    EXPECT_EQ(lastPrinted(), std::string(mode) + "\r\n");
+  }
+  setMode("media-empty");
+  ASSERT_EQ(job(p, {"no paper\r\n"}), 27);
+  setMode("media-again");
+  EXPECT_EQ(job(p, {"still no paper\r\n"}), 27);
+  EXPECT_EQ(activeJobs(), 0);
+  // Paper again: the printer takes the reason back, and the tests after
+  // this one meet a printer without it.
+  setMode("paper-back");
+  EXPECT_EQ(job(p, {"paper\r\n"}), 0);
+}
+
+// A server that does not answer: every call gives up at the limit, and the
+// next job prints once it answers again.
+TEST_F(Spooler, AServerThatDoesNotAnswerIsATimeOutAtTheLimit) {
+  if (serverPid_ <= 0) GTEST_SKIP() << "no spooler process to stop";
+  PosixPrinter p = printer();
+  {
+    StoppedServer stopped(serverPid_);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.open("LPT1"), 24);
+    double took = secondsOf(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(took, 4.5);
+    EXPECT_LE(took, 6.5);
+    EXPECT_FALSE(p.isOpen());
+    EXPECT_EQ(cups::failureWords(24), "");
+  }
+  EXPECT_EQ(job(p, {"answers again"}), 0);
+  EXPECT_EQ(printed(), std::vector<std::string>{"answers again"});
+}
+
+// Esc while a call waits for a server that does not answer ends the job at
+// once and quietly, whichever call it is.
+TEST_F(Spooler, EscWhileTheServerDoesNotAnswerActsAtOnce) {
+  if (serverPid_ <= 0) GTEST_SKIP() << "no spooler process to stop";
+  const int before = lastJobId();
+  {
+    // Looking the queue up.
+    PosixPrinter p = printer();
+    LateEsc esc(300ms);
+    p.setCancelCheck(esc.check());
+    StoppedServer stopped(serverPid_);
+    EXPECT_EQ(p.open("LPT1"), 0);
+    ASSERT_TRUE(esc.typed());
+    EXPECT_LE(esc.secondsSince(), 0.5);
+    EXPECT_EQ(p.write("never"), 0);
+    EXPECT_EQ(p.close(), 0);
+    EXPECT_LE(esc.secondsSince(), 0.5);
+  }
+  EXPECT_EQ(lastJobId(), before);
+  {
+    // Creating the job: the server creates it once it answers again, and
+    // it is cancelled at once.
+    LateEsc esc(300ms);
+    cups::CupsJob job(nullptr, cups::DefaultOfflineLimit, esc.check());
+    ASSERT_EQ(job.lookUp(queue_), 0);
+    StoppedServer stopped(serverPid_);
+    EXPECT_EQ(job.create(), 0);
+    ASSERT_TRUE(esc.typed());
+    EXPECT_LE(esc.secondsSince(), 0.5);
+    EXPECT_TRUE(job.stopped());
+    EXPECT_EQ(job.write("never"), 0);
+    EXPECT_EQ(job.finish(), 0);
+    EXPECT_EQ(job.poll(0), 0);
+  }
+  auto later = endedJobsAfter(before);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].second, IPP_JSTATE_CANCELED);
+  EXPECT_EQ(printed(), std::vector<std::string>{});
+}
+
+// No answer to the creation of the job is a time-out; the job the server
+// creates later is cancelled as soon as it answers.
+TEST_F(Spooler, AJobCreatedAfterItsTimeOutIsCancelled) {
+  if (serverPid_ <= 0) GTEST_SKIP() << "no spooler process to stop";
+  const int before = lastJobId();
+  {
+    cups::CupsJob job(nullptr, 1000ms);
+    ASSERT_EQ(job.lookUp(queue_), 0);
+    StoppedServer stopped(serverPid_);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(job.create(), 24);
+    EXPECT_LE(secondsOf(std::chrono::steady_clock::now() - start), 2);
+  }
+  auto later = endedJobsAfter(before);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].second, IPP_JSTATE_CANCELED);
+  EXPECT_EQ(printed(), std::vector<std::string>{});
+}
+
+// A server that stops answering while the job's bytes go to it: a time-out
+// within the limit that says the job may still print; the job is cancelled
+// once the server answers again.
+TEST_F(Spooler, AServerThatStopsAnsweringMidJobMayStillPrint) {
+  if (serverPid_ <= 0) GTEST_SKIP() << "no spooler process to stop";
+  setMode("silent");
+  PosixPrinter p = printer();
+  ASSERT_EQ(p.open("LPT1"), 0);
+  ASSERT_EQ(p.write("label 1\r\n"), 0);
+  {
+    StoppedServer stopped(serverPid_);
+    const std::string chunk(64 * 1024, 'x');
+    auto start = std::chrono::steady_clock::now();
+    int r = 0;
+    for (int i = 0; i < 1024 && r == 0; ++i) r = p.write(chunk);
+    EXPECT_EQ(r, 24);
+    EXPECT_LE(secondsOf(std::chrono::steady_clock::now() - start), 6.5);
+    EXPECT_EQ(cups::failureWords(24), "the spooler stopped answering; the job may still print");
+  }
+  auto later = endedJobsAfter(0);
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(later.back().second, IPP_JSTATE_CANCELED);
+  EXPECT_EQ(activeJobs(), 0);
+  EXPECT_EQ(printed(), std::vector<std::string>{});
+}
+
+// ---- Against a spooler that keeps no job history ----
+
+class SpoolerWithoutHistory : public Spooler {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("QUILLORY_TEST_NO_HISTORY"))
+      GTEST_SKIP() << "the spooler keeps job history (run_spooler_tests.sh with "
+                      "SPOOLER_JOB_HISTORY=No starts one that keeps none)";
+    Spooler::SetUp();
+  }
+};
+
+// The server forgets each job once it is done: the end it told last counts.
+TEST_F(SpoolerWithoutHistory, EachJobEndsAsTheServerToldLast) {
+  struct Case {
+    const char* mode;
+    int failure;
+  };
+  PosixPrinter p = printer();
+  for (const Case& c :
+       {Case{"print", 0}, Case{"busy", 0}, Case{"fail", 25}, Case{"hold", 25}, Case{"slow", 0}}) {
+    setMode(c.mode);
+    auto start = std::chrono::steady_clock::now();
+    const std::string bytes = std::string(c.mode) + "\r\n";
+    EXPECT_EQ(job(p, {bytes}), c.failure) << c.mode;
+    EXPECT_LE(secondsOf(std::chrono::steady_clock::now() - start), 4) << c.mode;
+    if (c.failure == 0) {
+      EXPECT_EQ(lastPrinted(), bytes);
+    }
+    EXPECT_EQ(activeJobs(), 0) << c.mode;
+  }
 }
 
 // Esc while the spooler holds the job and the printer takes nothing: the

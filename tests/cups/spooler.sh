@@ -97,7 +97,7 @@ Browsing Off
 WebInterface No
 DefaultAuthType None
 JobRetryInterval 1
-PreserveJobHistory Yes
+PreserveJobHistory ${SPOOLER_JOB_HISTORY:-Yes}
 MaxJobs 0
 <Location />
   Order allow,deny

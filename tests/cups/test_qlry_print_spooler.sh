@@ -78,6 +78,55 @@ for signal in INT:130 TERM:143; do
   spooler_mode print
 done
 
+# A server that does not answer (stopped): a time-out within about 5 s,
+# and SIGINT or SIGTERM meanwhile ends qlry-print within half a second;
+# nothing of these jobs prints once the server answers again.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+before=$(printed_count)
+kill -STOP "$SPOOLER_PID"
+start=$(now_ms)
+expect 3 "$Q" -p "cups:$QUEUE" ACME
+took=$(($(now_ms) - start))
+# It says that no spooler answers, and names the server.
+err_is "qlry-print: printer cups:$QUEUE: no print spooler answers at $CUPS_SERVER (24)"
+[ $took -ge 4500 ] && [ $took -le 7000 ] || fail "a server that does not answer gave up after $took ms"
+for signal in INT:130 TERM:143; do
+  "$Q" -p "cups:$QUEUE" ACME >/dev/null 2>"$SPOOL/err" &
+  pid=$!
+  sleep 1
+  start=$(now_ms)
+  kill -"${signal%:*}" $pid
+  got=0
+  wait $pid || got=$?
+  took=$(($(now_ms) - start))
+  [ "$got" = "${signal#*:}" ] || fail "SIG${signal%:*} while the server does not answer gave $got: $(cat "$SPOOL/err")"
+  [ $took -le 500 ] || fail "SIG${signal%:*} while the server does not answer took $took ms"
+done
+kill -CONT "$SPOOLER_PID"
+sleep 1
+queue_empty "a server that did not answer"
+[ "$(printed_count)" = "$before" ] || fail "a job given up while the server did not answer printed"
+
+# Without the spooler library of the build (its file hidden, in a mount
+# namespace of its own where the system gives one): failure 68 at once, not
+# a time-out, and no library of the unversioned name is loaded instead,
+# though one is there to be found.
+lib=$(ldconfig -p | awk '$1 ~ /^libcups[.]so[.]/ { print $NF; exit }')
+if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
+  mkdir -p "$SPOOL/lib"
+  cp "$(readlink -f "$lib")" "$SPOOL/lib/libcups.so"
+  : >"$SPOOL/no-library"
+  start=$(now_ms)
+  got=0
+  LD_LIBRARY_PATH="$SPOOL/lib" unshare -m sh -c 'mount --bind "$1" "$2" && exec "$3" -p "cups:$4" ACME' \
+    sh "$SPOOL/no-library" "$(readlink -f "$lib")" "$Q" "$QUEUE" >/dev/null 2>"$SPOOL/err" || got=$?
+  took=$(($(now_ms) - start))
+  [ "$got" = 3 ] || fail "without the spooler library: status $got: $(cat "$SPOOL/err")"
+  err_is "qlry-print: printer cups:$QUEUE: the spooler library is not installed (68)"
+  [ $took -le 2000 ] || fail "without the spooler library: $took ms"
+  queue_empty "without the spooler library"
+fi
+
 expect 3 "$Q" -p cups:NO_SUCH_QUEUE ACME
 err_is "qlry-print: printer cups:NO_SUCH_QUEUE: device not available (68)"
 echo "qlry-print to a spooler: ok"

@@ -71,3 +71,23 @@ send Escape
 wait_until "the menu bar after Esc" is_highlighted 12 "ENTER NEW LABEL"
 wait_until "the queue empty after Esc" queue_empty
 [ "$(printed_count)" = 1 ] || fail "the cancelled job printed"
+
+# A spooler that does not answer (stopped) while the job is started: Esc
+# ends it within about half a second, and nothing of it prints once the
+# spooler answers again.
+FAIL_CONTEXT="Esc while the spooler does not answer"
+new_label
+spooler_mode print
+kill -STOP "$SPOOLER_PID"
+send 4 Enter
+sleep 1
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+start=$(now_ms)
+send Escape
+wait_until "the menu bar after Esc" is_highlighted 12 "ENTER NEW LABEL"
+took=$(($(now_ms) - start))
+kill -CONT "$SPOOLER_PID"
+[ $took -le 700 ] || fail "Esc took $took ms"
+sleep 1
+wait_until "the queue empty after Esc" queue_empty
+[ "$(printed_count)" = 1 ] || fail "the job ended by Esc printed"

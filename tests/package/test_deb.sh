@@ -29,7 +29,7 @@ done
   fail "debian/changelog is at $(dpkg-parsechangelog -l "$SOURCE/debian/changelog" -S Version), the suite at $VERSION"
 
 # Built into the test's own directory: the checkout and its build trees stay as they are.
-"$SOURCE/tools/build-deb" "$WORK/pkg" 4 >/dev/null || fail "tools/build-deb failed"
+"$SOURCE/tools/build-deb" "$WORK/pkg" 2 >/dev/null || fail "tools/build-deb failed"
 ARCH=$(dpkg --print-architecture)
 DEB=$WORK/pkg/quillory_${VERSION}_$ARCH.deb
 DBGSYM=$WORK/pkg/quillory-dbgsym_${VERSION}_$ARCH.deb
