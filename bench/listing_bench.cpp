@@ -10,7 +10,9 @@
 // ended. Both are taken as the margin over the same data directory with no
 // label files in it (STRIPA's drive-test file only), so that what either
 // pays once (starting ls; the load screen of STRIPA) drops out and the cost
-// of the files is left.
+// of the files is left. Each load of ours is followed at once by ls of the
+// same directory (A B A B), the sizes in turn, and each margin is taken
+// within its round, so a ratio is one of a pair.
 #include <fcntl.h>
 
 #include <cstdio>
@@ -24,7 +26,7 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRounds = 15;
 constexpr int kSizes[] = {0, 100, 10'000, 100'000};
 constexpr int kQuietMs = 200;
 constexpr double kGoal = 1.5;
@@ -72,34 +74,36 @@ double ls(const Scratch& s, int) {
 
 int main() {
   using namespace quillory::bench;
-  std::printf("listing: stripa's load step on a pty against ls -1 DIR >/dev/null (median of %d)\n",
-              kRuns);
+  std::printf(
+      "listing: stripa's load step on a pty against ls -1 DIR >/dev/null (%d rounds, each load "
+      "paired with ls)\n",
+      kRounds);
   printHeader();
   std::map<int, std::unique_ptr<Scratch>> dirs;
   for (int n : kSizes) {
     dirs[n] = std::make_unique<Scratch>();
     fill(*dirs[n], n);
   }
-  std::map<int, std::vector<double>> ours, theirs;
-  for (int r = 0; r < kRuns; ++r)
+  std::map<int, Paired> loads;
+  for (int r = 0; r < kRounds; ++r)
     for (int n : kSizes) {
       const double a = loadListing(*dirs[n], n), b = ls(*dirs[n], n);
       if (a < 0 || b < 0) {
         std::printf("  %d files: %s did not show what was expected\n", n, a < 0 ? "stripa" : "ls");
         return 1;
       }
-      ours[n].push_back(a);
-      theirs[n].push_back(b);
+      loads[n].add(a, b);
     }
-  const double a0 = median(ours[0]), b0 = median(theirs[0]);
-  printRow("no label files (fixed cost)", ms(a0), ms(b0) + " ls", a0, b0, "", {});
+  // stripa's fixed cost runs from the Enter, ls's from its fork: two
+  // different things, so no ratio.
+  printRow("no label files (fixed cost)", loads[0], Unit::Ms, "ls", noGoal(), false);
   for (int n : kSizes) {
     if (n == 0) continue;
-    const double a = median(ours[n]) - a0, b = median(theirs[n]) - b0;
+    const Paired m = loads[n].marginOver(loads[0]);
     char what[64];
     std::snprintf(what, sizeof what, "%d files, margin over none", n);
-    printRow(what, ms(a), ms(b) + " ls", a, marginOrNoise(b), n >= 10'000 ? "<= 1.5x" : "",
-             n >= 10'000 ? std::optional<bool>(b > 0 && a / b <= kGoal) : std::nullopt);
+    printRow(what, m, Unit::Ms, "ls", n >= 10'000 ? ratioGoal(m, kGoal) : noGoal(),
+             m.theirs().median >= kNoiseMs);
   }
   std::printf(
       "  fixed cost: stripa from the Enter to its load screen, ls from its start (fork and exec); "

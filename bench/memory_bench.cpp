@@ -7,16 +7,20 @@
 //     line end (the largest a user can drop into the data directory by
 //     mistake), and has shown that it is badly formed.
 // Against a minimal curses program (curses_screens) that has drawn STRIPA's
-// menu bar screen. Goal: under 8 MiB each.
+// menu bar screen, started anew in each round beside the programs, so that
+// each peak of ours is paired with curses' of the same round. Goal: under
+// 8 MiB each.
 #include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bench/pty_program.h"
 #include "bench/screen_grid.h"
@@ -25,6 +29,7 @@ namespace quillory::bench {
 namespace {
 
 constexpr double kGoalMiB = 8.0;
+constexpr int kRounds = 3;
 constexpr int kQuietMs = 400;
 constexpr std::string_view kMenuBar = MenuBar;
 
@@ -107,17 +112,21 @@ long cursesPeakKb() {
   return p.statusKb("VmHWM");
 }
 
-// STRIPA's load step listing `files` label files: the peak after the
-// listing has been drawn.
-long listingPeakKb(int files) {
-  Scratch s;
+// A data directory of `files` empty label files.
+void fillListing(const Scratch& s, int files) {
   char name[32];
   for (int i = 0; i < files; ++i) {
     std::snprintf(name, sizeof name, "L%05d.LB1", i);
     const int fd = open((s.labels() / name).c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd < 0) return -1;
+    if (fd < 0) throw std::runtime_error("cannot create the label files");
     close(fd);
   }
+}
+
+// STRIPA's load step listing the `files` label files of `s`: the peak after
+// the listing has been drawn.
+long listingPeakKb(const Scratch& s, int files) {
+  char name[32];
   PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
   if (!p.waitFor(kMenuBar, 10'000)) return -1;
   p.readUntilQuiet(kQuietMs);
@@ -128,23 +137,23 @@ long listingPeakKb(int files) {
   return p.statusKb("VmHWM");
 }
 
-// STRIPA loading a label file of `mib` MiB of junk without a line end:
-// the peak once the load has failed as badly formed (failure 62). -1 when
-// that failure was not shown.
-long junkLoadPeakKb(int mib) {
-  Scratch s;
-  {
-    std::ofstream f(s.labels() / "JUNK.LB1", std::ios::binary);
-    std::string chunk(1 << 20, 'x');
-    std::uint32_t x = 2463534242u;
-    for (int m = 0; m < mib; ++m) {
-      for (char& c : chunk) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x % 223 + 32);  // no CR, no LF
-      }
-      f << chunk;
+// A label file JUNK.LB1 of `mib` MiB of junk without a line end.
+void writeJunk(const Scratch& s, int mib) {
+  std::ofstream f(s.labels() / "JUNK.LB1", std::ios::binary);
+  std::string chunk(1 << 20, 'x');
+  std::uint32_t x = 2463534242u;
+  for (int m = 0; m < mib; ++m) {
+    for (char& c : chunk) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      c = static_cast<char>(x % 223 + 32);  // no CR, no LF
     }
+    f << chunk;
   }
+}
+
+// STRIPA loading the junk label file of `s`: the peak once the load has
+// failed as badly formed (failure 62). -1 when that failure was not shown.
+long junkLoadPeakKb(const Scratch& s) {
   PtyProgram p({(binDir() / "stripa").string(), s.handover().string()});
   if (!p.waitFor(kMenuBar, 10'000)) return -1;
   p.readUntilQuiet(kQuietMs);
@@ -163,47 +172,62 @@ long junkLoadPeakKb(int mib) {
 
 int main() {
   using namespace quillory::bench;
-  std::printf("memory: peak resident size (VmHWM) of the real programs on a pty\n");
-  printHeader();
-  const long floorKb = cursesPeakKb();
-  if (floorKb < 0) {
-    std::printf("  the minimal curses program did not draw its screen\n");
-    return 1;
-  }
-  const std::string floor = mib(static_cast<double>(floorKb)) + " curses";
-  auto row = [&](const std::string& what, long kb) {
-    if (kb < 0) {
-      std::printf("  %s: did not get there\n", what.c_str());
-      return false;
-    }
-    printRow(what, mib(static_cast<double>(kb)), floor, static_cast<double>(kb),
-             static_cast<double>(floorKb), "< 8 MiB", static_cast<double>(kb) / 1024.0 < kGoalMiB);
-    return true;
-  };
-  // The roads, one after another would take long; they run side by side.
+  std::printf(
+      "memory: peak resident size (VmHWM) of the real programs on a pty, against curses (%d "
+      "rounds, each peak paired with curses' of its round)\n",
+      kRounds);
   struct Program {
     const char* name;
     std::string_view stockKeys;  // from the stock selection to the label screen
   };
   const Program programs[] = {{"stripa", "\r\ry"}, {"stripb", "\ry"}, {"stripc", "\ry"}};
-  std::vector<std::future<Road>> roads;
+  constexpr int kListed = 100'000;
+  Scratch listingDir, junkDir;
+  fillListing(listingDir, kListed);
+  writeJunk(junkDir, 64);
+  // Per figure, ours and curses' of each round.
+  std::vector<std::string> names;
   for (const Program& prog : programs)
-    roads.push_back(std::async(std::launch::async, wholeRoad, prog.name, prog.stockKeys));
-  auto listing = std::async(std::launch::async, listingPeakKb, 100'000);
-  auto junk = std::async(std::launch::async, junkLoadPeakKb, 64);
-  bool ok = true;
-  for (std::size_t i = 0; i < roads.size(); ++i) {
-    const Road r = roads[i].get();
-    if (r.peakKb < 0 || !r.printed || !r.saved) {
-      std::printf("  %s did not finish the road (menu bar %s, printed %s, saved %s)\n",
-                  programs[i].name, r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no",
-                  r.saved ? "yes" : "no");
-      ok = false;
-      continue;
+    names.push_back(std::string(prog.name) + ": the whole road of one label");
+  names.push_back("stripa: listing 100,000 label files");
+  names.push_back("stripa: loading a 64 MiB junk label file");
+  std::vector<Paired> peaks(names.size());
+  for (int round = 0; round < kRounds; ++round) {
+    // The roads, one after another would take long; they run side by side,
+    // and the curses program beside them.
+    std::vector<std::future<Road>> roads;
+    for (const Program& prog : programs)
+      roads.push_back(std::async(std::launch::async, wholeRoad, prog.name, prog.stockKeys));
+    auto listing = std::async(std::launch::async, listingPeakKb, std::cref(listingDir), kListed);
+    auto junk = std::async(std::launch::async, junkLoadPeakKb, std::cref(junkDir));
+    const double floorKb = static_cast<double>(cursesPeakKb());
+    std::vector<long> ours;
+    bool ok = floorKb >= 0;
+    if (!ok) std::printf("  the minimal curses program did not draw its screen\n");
+    for (std::size_t i = 0; i < roads.size(); ++i) {
+      const Road r = roads[i].get();
+      if (r.peakKb < 0 || !r.printed || !r.saved) {
+        std::printf("  %s did not finish the road (menu bar %s, printed %s, saved %s)\n",
+                    programs[i].name, r.peakKb < 0 ? "lost" : "ok", r.printed ? "yes" : "no",
+                    r.saved ? "yes" : "no");
+        ok = false;
+      }
+      ours.push_back(r.peakKb);
     }
-    ok = row(std::string(programs[i].name) + ": the whole road of one label", r.peakKb) && ok;
+    ours.push_back(listing.get());
+    ours.push_back(junk.get());
+    for (std::size_t i = roads.size(); i < ours.size(); ++i)
+      if (ours[i] < 0) {
+        std::printf("  %s: did not get there\n", names[i].c_str());
+        ok = false;
+      }
+    if (!ok) return 1;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+      peaks[i].add(static_cast<double>(ours[i]), floorKb);
   }
-  ok = row("stripa: listing 100,000 label files", listing.get()) && ok;
-  ok = row("stripa: loading a 64 MiB junk label file", junk.get()) && ok;
-  return ok ? 0 : 1;
+  printHeader();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    printRow(names[i], peaks[i], Unit::KiBAsMiB, "curses",
+             underGoal(peaks[i], kGoalMiB, Unit::KiBAsMiB));
+  return 0;
 }

@@ -1,6 +1,7 @@
 // Printing: the real STRIPA on a pty prints 1, 100 and 9999 copies of an
-// 11-line label to a regular file and to a FIFO with a fast reader, against
-// cat writing the same bytes to the same target.
+// 11-line label to a regular file and to a FIFO, against cat writing the
+// same bytes to the same target. A FIFO is read on both sides by the same
+// fast reader (64 KiB reads, nothing kept), so that neither waits on it.
 //
 // The program is driven as a user drives it: the label file is loaded from
 // the menu bar, Ins goes to the review, Y to the print screen, the quantity
@@ -8,10 +9,16 @@
 // target holds every byte and the menu bar has been drawn (the last byte on
 // the pty). cat is started on a pty of its own with its standard output on
 // the target, and timed from its start until it has ended and the target
-// holds every byte. Both are taken at the margin: the time of N copies
-// minus the time of one, so that what is paid once per job on either side
-// (starting cat; the key, the printing panel and the menu bar of the
-// program) drops out, and what is left is the cost of the labels.
+// holds every byte. Each job of the program is followed at once by cat's
+// job of the same size (A B A B), and both are taken at the margin: the
+// time of N copies minus the time of one in the same round, so that what is
+// paid once per job on either side (starting cat; the key, the printing
+// panel and the menu bar of the program) drops out, and what is left is
+// the cost of the labels. The whole jobs are given too, as a user waits
+// for them (from the Enter; from cat's start), and the goal holds for both
+// the whole job and the margin of 9999 copies: within 1.3x or 2 ms of cat,
+// since a 5.5 MB job takes cat a few milliseconds and a millisecond of
+// noise is a large part of that.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -26,11 +33,11 @@
 namespace quillory::bench {
 namespace {
 
-constexpr int kRuns = 9;
-constexpr int kCatRuns = 3;
+constexpr int kRounds = 15;
 constexpr long kCopies[] = {1, 100, 9999};
 constexpr int kQuietMs = 150;
 constexpr double kGoal = 1.3;
+constexpr double kSlackMs = 2.0;
 
 std::vector<std::string> labelLines() {
   std::vector<std::string> lines;
@@ -105,11 +112,10 @@ bool targetFull(const fs::path& target, FifoReader* reader, std::size_t expected
   return fs::file_size(target, ec) >= expected && !ec;
 }
 
-Job programJob(PtyProgram& p, const fs::path& target, long n) {
-  const std::string want = copies(n);
+Job programJob(PtyProgram& p, const fs::path& target, const std::string& want) {
   std::unique_ptr<FifoReader> reader;
   if (isFifo(target))
-    reader = std::make_unique<FifoReader>(target, want.size());
+    reader = std::make_unique<FifoReader>(target, want);
   else
     fs::remove(target);
   p.readUntilQuiet(20);
@@ -124,14 +130,14 @@ Job programJob(PtyProgram& p, const fs::path& target, long n) {
   TimePoint end = p.lastByteAt();
   if (reader) end = std::max(end, reader->doneAt());
   j.ms = msBetween(t0, end);
-  j.bytesRight = (reader ? reader->bytes() : readFile(target)) == want;
+  j.bytesRight = reader ? reader->bytesRight() : readFile(target) == want;
   return j;
 }
 
-Job catJob(const fs::path& source, const fs::path& target, std::size_t size) {
+Job catJob(const fs::path& source, const fs::path& target, const std::string& want) {
   std::unique_ptr<FifoReader> reader;
   if (isFifo(target))
-    reader = std::make_unique<FifoReader>(target, size);
+    reader = std::make_unique<FifoReader>(target, want);
   else
     fs::remove(target);
   PtyProgram::Options o;
@@ -145,24 +151,25 @@ Job catJob(const fs::path& source, const fs::path& target, std::size_t size) {
     end = std::max(end, reader->doneAt());
   }
   j.ms = msBetween(c.started(), end);
-  j.bytesRight = (reader ? reader->bytes().size() : fs::file_size(target)) == size;
+  j.bytesRight = reader ? reader->bytesRight() : readFile(target) == want;
   return j;
 }
 
-struct Timings {
-  std::map<long, std::vector<double>> program, cat;
-};
+// Each size's jobs: stripa's paired with cat's of the same round.
+using Rounds = std::map<long, Paired>;
 
-bool measure(const char* name, const fs::path& target, Timings& t) {
+bool measure(const char* name, const fs::path& target, Rounds& t) {
   Scratch s(true, target);
   writeLb1(s.labels() / "BENCH.LB1", labelLines(), "5", "48");
   std::map<long, fs::path> source;
+  std::map<long, std::string> want;
   for (long n : kCopies) {
+    want[n] = copies(n);
     source[n] = s.root() / ("copies" + std::to_string(n));
-    std::ofstream(source[n], std::ios::binary) << copies(n);
+    std::ofstream(source[n], std::ios::binary) << want[n];
   }
   std::vector<long> order;
-  for (int r = 0; r < kRuns; ++r)
+  for (int r = 0; r < kRounds; ++r)
     for (long n : kCopies) order.push_back(n);
   std::vector<std::unique_ptr<PtyProgram>> ps;
   try {
@@ -173,39 +180,49 @@ bool measure(const char* name, const fs::path& target, Timings& t) {
   }
   for (std::size_t i = 0; i < order.size(); ++i) {
     const long n = order[i];
-    Job p = programJob(*ps[i], target, n);
+    const Job p = programJob(*ps[i], target, want[n]);
     ps[i].reset();
     if (p.ms < 0 || !p.bytesRight) {
       std::printf("  %s, %ld copies: stripa %s\n", name, n,
                   p.ms < 0 ? "did not finish the job" : "printed other bytes than expected");
       return false;
     }
-    // cat is cheap to run: three of its runs to each of the program's, so
-    // that its median is as steady as ours.
-    for (int k = 0; k < kCatRuns; ++k) {
-      Job c = catJob(source[n], target, copies(n).size());
-      if (c.ms < 0 || !c.bytesRight) {
-        std::printf("  %s, %ld copies: cat failed\n", name, n);
-        return false;
-      }
-      t.cat[n].push_back(c.ms);
+    const Job c = catJob(source[n], target, want[n]);
+    if (c.ms < 0 || !c.bytesRight) {
+      std::printf("  %s, %ld copies: cat failed\n", name, n);
+      return false;
     }
-    t.program[n].push_back(p.ms);
+    t[n].add(p.ms, c.ms);
   }
   return true;
 }
 
-void report(const char* name, Timings& t) {
-  const double p1 = median(t.program[1]), c1 = median(t.cat[1]);
-  printRow(std::string("1 copy to ") + name + " (fixed cost)", ms(p1), ms(c1) + " cat", p1, c1, "",
-           {});
+void report(const char* name, const Rounds& t) {
+  const Paired& one = t.at(1);
+  // stripa's fixed cost runs from the Enter, cat's from its fork: two
+  // different things, so no ratio.
+  printRow(std::string("1 copy to ") + name + " (fixed cost)", one, Unit::Ms, "cat", noGoal(),
+           false);
+  // The whole job, as a user waits for it: from the Enter, and from cat's
+  // start.
+  for (long n : {100L, 9999L})
+    printRow(std::to_string(n) + " copies to " + name + ", whole job", t.at(n), Unit::Ms, "cat",
+             n == 9999 ? ratioOrSlackGoal(t.at(n), kGoal, kSlackMs) : noGoal());
   for (long n : {100L, 9999L}) {
-    const double p = median(t.program[n]) - p1, c = median(t.cat[n]) - c1;
+    const Paired m = t.at(n).marginOver(one);
     const bool goal = n == 9999;
-    printRow(std::to_string(n) + " copies to " + name + ", margin over 1", ms(p), ms(c) + " cat", p,
-             marginOrNoise(c), goal ? "<= 1.3x" : "",
-             goal ? std::optional<bool>(p / c <= kGoal) : std::nullopt);
+    printRow(std::to_string(n) + " copies to " + name + ", margin over 1", m, Unit::Ms, "cat",
+             goal ? ratioOrSlackGoal(m, kGoal, kSlackMs) : noGoal(), m.theirs().median >= kNoiseMs);
   }
+  // A margin is only the cost of the labels when one copy costs no more
+  // than the fixed part of a longer job.
+  const double below = t.at(100).marginOver(one).ours().median;
+  if (below < -kNoiseMs)
+    std::printf(
+        "  note: to %s, stripa's job of 1 copy took %.2f ms longer than its job of 100: its "
+        "fixed cost is not fixed, and the margins over it can be too small by as much (the whole "
+        "job holds it)\n",
+        name, -below);
 }
 
 }  // namespace
@@ -215,15 +232,15 @@ int main() {
   using namespace quillory::bench;
   std::printf(
       "print: stripa on a pty, 11-line label (%zu bytes a copy), against cat of the same bytes "
-      "(median of %d, cat %d)\n",
-      oneCopy().size(), kRuns, kRuns * kCatRuns);
+      "(%d rounds, each job paired with cat's)\n",
+      oneCopy().size(), kRounds);
   printHeader();
   const fs::path dir = fs::temp_directory_path() / ("quillory-print-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path fifo = dir / "PRINTER.FIFO";
   mkfifo(fifo.c_str(), 0600);
   bool ok = true;
-  Timings file, pipe;
+  Rounds file, pipe;
   if (measure("a file", dir / "PRINTER.PRN", file))
     report("a file", file);
   else
@@ -234,7 +251,8 @@ int main() {
     ok = false;
   std::printf(
       "  fixed cost: one copy, stripa from the Enter, cat from its start (fork and exec); the "
-      "margins leave it out\n  ratio -: cat's margin is under %.0f ms, within the noise of a "
+      "margins leave it out, the whole jobs hold it\n  ratio -: cat's margin is under %.0f ms, "
+      "within the noise of a "
       "process start\n",
       kNoiseMs);
   fs::remove_all(dir);

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/paired_runs.h"
 #include "bench/screen_grid.h"
 
 namespace quillory::bench {
@@ -333,12 +334,16 @@ class PtyProgram {
   int status_ = -1;
 };
 
-// A fast reader of a FIFO, in a thread of its own: opened before the writer
-// comes, it takes everything in 64 KiB reads and notes when `expected`
-// bytes have come.
+// A fast reader of a FIFO, in a thread of its own, as a printer's driver
+// takes a job: opened before the writer comes, it takes the bytes in 64 KiB
+// reads into one buffer and compares them with the bytes expected as they
+// come, keeping none, so that reading costs the writer next to nothing and
+// the same on both sides of a ratio. It notes when all the expected bytes
+// have come.
 class FifoReader {
  public:
-  FifoReader(const fs::path& fifo, std::size_t expected) : expected_(expected) {
+  // `expected` must outlive the reader.
+  FifoReader(const fs::path& fifo, std::string_view expected) : expected_(expected) {
     fd_ = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd_ < 0) throw std::runtime_error("cannot open the FIFO for reading");
     thread_ = std::thread([this] { run(); });
@@ -357,40 +362,39 @@ class FifoReader {
     return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return done_; });
   }
   TimePoint doneAt() const { return doneAt_; }
-  const std::string& bytes() const { return bytes_; }
+  // Whether what came so far is the expected bytes, and no more.
+  bool bytesRight() const { return !wrong_; }
 
  private:
+  void take(const char* b, std::size_t n) {
+    if (n > expected_.size() - std::min(received_, expected_.size()) ||
+        std::memcmp(b, expected_.data() + received_, n) != 0)
+      wrong_ = true;
+    received_ += n;
+  }
   void run() {
-    char buf[65536];
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (done_) break;
-      }
-      if (stop_) break;
+    static constexpr std::size_t kRead = 64 * 1024;
+    std::vector<char> buf(kRead);
+    while (!stop_ && received_ < expected_.size()) {
       pollfd p{fd_, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
-      for (;;) {
-        ssize_t n = read(fd_, buf, sizeof buf);
-        if (n <= 0) break;
-        bytes_.append(buf, static_cast<std::size_t>(n));
-      }
-      if (bytes_.size() >= expected_) {
-        const TimePoint now = SteadyClock::now();
-        std::lock_guard<std::mutex> lock(mutex_);
-        doneAt_ = now;
-        done_ = true;
-        cv_.notify_all();
-      } else if (p.revents & POLLHUP) {
-        // The writer went away; wait for the next one.
+      ssize_t n = 0;
+      while ((n = read(fd_, buf.data(), kRead)) > 0) take(buf.data(), static_cast<std::size_t>(n));
+      // The writer went away before the end; wait for the next one.
+      if (n == 0 && received_ < expected_.size())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
     }
+    const TimePoint now = SteadyClock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    doneAt_ = now;
+    done_ = received_ >= expected_.size();
+    cv_.notify_all();
   }
 
   int fd_ = -1;
-  std::size_t expected_;
-  std::string bytes_;
+  std::string_view expected_;
+  std::size_t received_ = 0;  // by the reading thread until done
+  std::atomic<bool> wrong_{false};
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -398,66 +402,5 @@ class FifoReader {
   bool done_ = false;  // under mutex_
   TimePoint doneAt_{};
 };
-
-inline double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The median of `runs` timings in milliseconds; -1 when a run failed (gave
-// a negative time).
-template <class Run>
-double medianOfRuns(int runs, Run run) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    double t = run();
-    if (t < 0) return -1;
-    ms.push_back(t);
-  }
-  return median(ms);
-}
-
-// One row of a benchmark's table: the figure, what it is compared with,
-// the ratio and the goal. `met` is empty when the row has no goal.
-inline void printHeader() {
-  std::printf("  %-46s %12s %12s %8s  %s\n", "figure", "ours", "compared", "ratio", "goal");
-}
-// A ratio whose comparison is not above zero (a margin lost in the noise)
-// prints as "-".
-inline void printRow(const std::string& what, const std::string& ours, const std::string& theirs,
-                     double oursValue, double theirsValue, const std::string& goal,
-                     std::optional<bool> met) {
-  char ratio[32] = "-";
-  if (theirsValue > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", oursValue / theirsValue);
-  std::printf("  %-46s %12s %12s %8s  %s%s\n", what.c_str(), ours.c_str(), theirs.c_str(), ratio,
-              goal.c_str(),
-              !met   ? ""
-              : *met ? "  met"
-                     : "  MISSED");
-}
-// A margin of less than this (the time of N of something less the time of
-// one) is within the noise of starting a process: no ratio is drawn from it.
-inline constexpr double kNoiseMs = 1.0;
-inline double marginOrNoise(double marginMs) {
-  return marginMs >= kNoiseMs ? marginMs : 0;
-}
-
-inline std::string ms(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f ms", v);
-  return b;
-}
-inline std::string bytes(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.0f B", v);
-  return b;
-}
-inline std::string mib(double kb) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f MiB", kb / 1024.0);
-  return b;
-}
 
 }  // namespace quillory::bench

@@ -1,67 +1,43 @@
-// qlry-print: a merge run of 100,000 records into a STRIPC address label
-// printed to a regular file, against cat writing the same bytes to the same
-// file, both at the margin (the time of 100,000 labels less that of one, so
-// start-up counts for neither); and the peak resident size of qlry-print for
-// 100,000 records against one record. Median of 5 runs. Also libcsv alone
-// reading the data file twice (as a merge run reads it: once to check, once
-// to print), with nothing done per field: the floor of a merge run.
-#include <csv.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// qlry-print: merge runs of 10,000, 100,000 and 1,000,000 records into a
+// STRIPC address label printed to a regular file, against merges that write
+// the very same bytes to the same kind of file: a small one-pass libcsv
+// program (peer_csv_merge) at every size, and python's csv module and
+// miller, where they are installed, at 100,000 (bench/merge_peers.h).
+// Every side is a whole process timed the same way, from its spawn to its
+// end, in paired, interleaved rounds (ours, then the peer, then ours
+// again...). The peers are checked to write qlry-print's bytes first. Also
+// a run of one record (the fixed cost of a run), and the peak resident size
+// of a run, which stays flat from one record to a million.
+//
+// The goal: at most 1.3x the one-pass libcsv program at every size.
+// qlry-print checks every record before the first byte is printed; the
+// peer reads its data once and checks only what writing needs.
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "bench/pty_program.h"
-
-extern char** environ;
+#include "bench/merge_peers.h"
+#include "bench/paired_runs.h"
 
 namespace quillory::bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kRecords = 100'000;
-constexpr int kRuns = 5;
-
-struct Finished {
-  double ms = -1;
-  long maxRssKiB = 0;
-  int status = -1;
-};
-
-// Runs argv with standard output appended to `out` (or discarded) and gives
-// its time, peak resident size and exit status.
-Finished spawn(std::vector<std::string> argv, const std::string& out) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, out.empty() ? "/dev/null" : out.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0666);
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  Finished f;
-  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) return f;
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return f;
-  f.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  f.maxRssKiB = usage.ru_maxrss;
-  f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return f;
-}
+constexpr long kSizes[] = {10'000, 100'000, 1'000'000};
+// The size that python's csv and miller merge too: they are slow enough
+// that a million records of each would make the run long.
+constexpr long kPeerSize = 100'000;
+constexpr long kLargest = 1'000'000;
+constexpr int kRounds = 7;
+constexpr double kGoal = 1.3;
+constexpr double kGoalMiB = 8.0;
 
 void writeData(const fs::path& file, long records) {
   std::ofstream out(file, std::ios::binary);
@@ -71,31 +47,6 @@ void writeData(const fs::path& file, long records) {
         << 50000 + i % 1000 << "\",R" << i << "\r\n";
 }
 
-void noField(void*, std::size_t, void*) {}
-void noRecord(int, void*) {}
-int noSpaces(unsigned char) {
-  return 0;
-}
-
-// Two passes of libcsv, in the mode and with the reads qlry-print uses, over
-// the file's bytes already in memory.
-double libcsvTwoPasses(const std::string& bytes) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int pass = 0; pass < 2; ++pass) {
-    csv_parser p{};
-    csv_init(&p, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_space_func(&p, noSpaces);
-    constexpr std::size_t Read = 256 * 1024;
-    for (std::size_t at = 0; at < bytes.size(); at += Read) {
-      const std::size_t n = std::min(Read, bytes.size() - at);
-      if (csv_parse(&p, bytes.data() + at, n, noField, noRecord, nullptr) != n) return -1;
-    }
-    csv_fini(&p, noField, noRecord, nullptr);
-    csv_free(&p);
-  }
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
 }  // namespace
 }  // namespace quillory::bench
 
@@ -103,67 +54,110 @@ int main() {
   using namespace quillory::bench;
   const fs::path dir =
       fs::temp_directory_path() / ("quillory-qlry-print-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir / "C" / "LABELS");
-  {
-    std::ofstream(dir / "handover")
-        << "0=C\n1=1\n3=LABELS\n6=LPT1\n8=\\x1B(s3B\n9=\\x0C\n15=:\nmount C="
-        << (dir / "C").string() << "\n";
-    std::ofstream(dir / "C" / "LABELS" / "ADDR.LB3", std::ios::binary)
-        << "{name}\r\n{street}\r\n{city}\r\n\r\n\r\n\r\n\r\n REF {ref}\r\n2\r\n23\r\n";
+  writeAddressLabel(dir);
+  std::map<long, fs::path> data;
+  for (long n : kSizes) {
+    data[n] = dir / ("records" + std::to_string(n) + ".csv");
+    writeData(data[n], n);
   }
-  writeData(dir / "many.csv", kRecords);
-  writeData(dir / "one.csv", 1);
-  const std::string q = (binDir() / "qlry-print").string();
-  auto print = [&](const std::string& data, const std::string& target) {
-    fs::remove(target);
-    return spawn({q, "-q", "-H", (dir / "handover").string(), "-m", data, "-p", target, "ADDR"},
-                 "");
+  const fs::path one = dir / "one.csv";
+  writeData(one, 1);
+  const fs::path target = dir / "PRINTER.PRN";
+  auto ours = [&](const fs::path& records, const fs::path& to) {
+    fs::remove(to);
+    return runToFile(qlryPrintArgv(QUILLORY_BIN_DIR, dir, records, to), "/dev/null");
+  };
+  auto theirs = [&](const MergePeer& p, const fs::path& to) {
+    fs::remove(to);
+    return runToFile(p.argv, to, p.env);
+  };
+  auto done = [&](int status) {
+    fs::remove_all(dir);
+    return status;
   };
 
-  // The bytes of each run, for cat.
-  const std::string manyBytes = (dir / "many.prn").string(), oneBytes = (dir / "one.prn").string();
-  Finished check = print((dir / "many.csv").string(), manyBytes);
-  if (check.status != 0 || print((dir / "one.csv").string(), oneBytes).status != 0) {
-    std::printf("qlry-print failed (status %d)\n", check.status);
-    fs::remove_all(dir);
-    return 1;
+  std::printf(
+      "qlry-print: merged STRIPC labels to a file, against merges writing the same bytes (%d "
+      "rounds, each run paired with the peer's)\n",
+      kRounds);
+  // The peers: the libcsv program at each size, the others at one.
+  std::map<long, std::vector<MergePeer>> peers;
+  std::vector<std::string> missing;
+  for (long n : kSizes) {
+    peers[n] =
+        n == kPeerSize
+            ? mergePeers(addressJob(), data[n], QUILLORY_BIN_DIR, QUILLORY_BENCH_DIR, missing)
+            : std::vector<MergePeer>{libcsvPeer(addressJob(), data[n], QUILLORY_BIN_DIR)};
   }
-  const std::string target = (dir / "PRINTER.PRN").string();
-  auto timed = [&](auto run) { return medianOfRuns(kRuns, run); };
-  const double qMany = timed([&] { return print((dir / "many.csv").string(), target).ms; });
-  const double qOne = timed([&] { return print((dir / "one.csv").string(), target).ms; });
-  const double catMany = timed([&] {
-    fs::remove(target);
-    return spawn({"cat", manyBytes}, target).ms;
-  });
-  const double catOne = timed([&] {
-    fs::remove(target);
-    return spawn({"cat", oneBytes}, target).ms;
-  });
-  const long rssMany = print((dir / "many.csv").string(), target).maxRssKiB;
-  const long rssOne = print((dir / "one.csv").string(), target).maxRssKiB;
-
-  // After the peak sizes: a child spawned counts the pages of this process
-  // until it starts its program.
-  std::string csvBytes;
-  {
-    std::ifstream in(dir / "many.csv", std::ios::binary);
-    csvBytes.assign(std::istreambuf_iterator<char>(in), {});
+  // Each peer must write what qlry-print writes; one that does not is left
+  // out, and without the libcsv program there is no figure.
+  for (long n : kSizes) {
+    const fs::path reference = dir / "reference.prn";
+    const Finished check = ours(data[n], reference);
+    if (check.status != 0) {
+      std::printf("  qlry-print failed on %ld records (status %d)\n", n, check.status);
+      return done(1);
+    }
+    std::vector<MergePeer>& list = peers[n];
+    for (auto p = list.begin(); p != list.end();) {
+      const Finished f = theirs(*p, target);
+      if (f.status == 0 && sameBytes(target, reference)) {
+        ++p;
+        continue;
+      }
+      std::printf("  %s on %ld records: %s\n", p->name.c_str(), n,
+                  f.status != 0 ? "failed" : "wrote other bytes than qlry-print");
+      if (p == list.begin()) return done(1);
+      p = list.erase(p);
+    }
+    fs::remove(reference);
   }
-  const double csvOnly = timed([&] { return libcsvTwoPasses(csvBytes); });
-  const double qMargin = qMany - qOne, catMargin = catMany - catOne;
-  std::printf("qlry-print: %ld merged STRIPC labels to a file (%ju bytes of data, %ju printed)\n",
-              kRecords, static_cast<std::uintmax_t>(fs::file_size(dir / "many.csv")),
-              static_cast<std::uintmax_t>(fs::file_size(manyBytes)));
-  std::printf("  qlry-print  %8.1f ms   (one record %6.1f ms)\n", qMany, qOne);
-  std::printf("  cat         %8.1f ms   (one label  %6.1f ms)\n", catMany, catOne);
-  std::printf("  at the margin: %.1f ms against %.1f ms, %.2fx cat (goal <= 2x)\n", qMargin,
-              catMargin, catMargin > 0 ? qMargin / catMargin : 0.0);
-  std::printf("  libcsv alone, two passes over the data: %.1f ms, %.2fx cat (the floor)\n", csvOnly,
-              catMargin > 0 ? csvOnly / catMargin : 0.0);
-  std::printf("  peak memory: %.2f MiB for %ld records, %.2f MiB for one (goal < 8 MiB)\n",
-              static_cast<double>(rssMany) / 1024.0, kRecords,
-              static_cast<double>(rssOne) / 1024.0);
-  fs::remove_all(dir);
-  return 0;
+  const MergePeer oneRecord = libcsvPeer(addressJob(), one, QUILLORY_BIN_DIR);
+  Paired fixed, peakOne, peakLargest, flat;
+  long floorKiB = 0;
+  std::map<long, std::map<std::string, Paired>> runs;
+  auto ran = [](const Finished& a, const Finished& b) {
+    if (a.status == 0 && b.status == 0) return true;
+    std::printf("  a run failed (status %d against %d)\n", a.status, b.status);
+    return false;
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    const Finished a = ours(one, target), b = theirs(oneRecord, target);
+    if (!ran(a, b)) return done(1);
+    fixed.add(a.ms, b.ms);
+    peakOne.add(static_cast<double>(a.maxRssKiB), static_cast<double>(b.maxRssKiB));
+    for (long n : kSizes)
+      for (const MergePeer& p : peers[n]) {
+        const Finished c = ours(data[n], target), d = theirs(p, target);
+        if (!ran(c, d)) return done(1);
+        runs[n][p.name].add(c.ms, d.ms);
+        floorKiB = std::max({floorKiB, c.floorKiB, d.floorKiB});
+        if (n == kLargest && &p == &peers[n].front()) {
+          peakLargest.add(static_cast<double>(c.maxRssKiB), static_cast<double>(d.maxRssKiB));
+          flat.add(static_cast<double>(c.maxRssKiB), static_cast<double>(a.maxRssKiB));
+        }
+      }
+  }
+  fs::remove(target);
+  printHeader();
+  printRow("1 record (the fixed cost of a run)", fixed, Unit::Ms, "libcsv", noGoal());
+  for (long n : kSizes)
+    for (const MergePeer& p : peers[n]) {
+      const Paired& m = runs[n][p.name];
+      printRow(std::to_string(n) + " records", m, Unit::Ms, p.name,
+               p.name == "libcsv" ? ratioGoal(m, kGoal) : noGoal());
+    }
+  printRow("peak memory, 1000000 records", peakLargest, Unit::KiBAsMiB, "libcsv",
+           underGoal(peakLargest, kGoalMiB, Unit::KiBAsMiB));
+  printRow("peak memory, 1 record", peakOne, Unit::KiBAsMiB, "libcsv", noGoal());
+  // Flat: a million records take no more memory than one, within 1 MiB.
+  const double grew = flat.difference().median / 1024.0;
+  printRow("peak memory, 1000000 records against 1", flat, Unit::KiBAsMiB, "ours, 1 record",
+           {"flat (+" + number(grew * 1024.0, Unit::KiBAsMiB) + " MiB)", grew < 1.0});
+  for (const std::string& m : missing) std::printf("  skipped: %s\n", m.c_str());
+  std::printf(
+      "  peak memory as wait4 gives it to measured_run, which started each run: no peak reads "
+      "below measured_run's own %.2f MiB\n",
+      static_cast<double>(floorKiB) / 1024.0);
+  return done(0);
 }

@@ -112,9 +112,13 @@ class ScreenGrid {
 
  private:
   Cell& cell(int r, int c) { return cells_[static_cast<std::size_t>(r * cols_ + c)]; }
+  // An erased cell: a blank that keeps the pen's colours and attributes
+  // (back colour erase), as the blanks of a curses program's text keep the
+  // colours of the text around them; it is not underlined, which would show.
   Cell blank() const {
-    Cell b;
-    b.bg = pen_.reverse ? pen_.fg : pen_.bg;  // back colour erase
+    Cell b = pen_;
+    b.ch = U' ';
+    b.underline = false;
     return b;
   }
 

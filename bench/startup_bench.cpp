@@ -2,7 +2,9 @@
 // on a pty until their first screen, the menu bar, has been drawn (its last
 // byte), against a minimal curses program (curses_screens) drawing the very
 // same screen, taken from the program's pty, timed the same way: from the
-// fork until the last byte of its first screen.
+// fork until the last byte of its first screen. Each start of ours is
+// followed at once by a start of curses (A B A B), and the ratio is taken
+// pair by pair.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ int main() {
   using namespace quillory::bench;
   std::printf(
       "start-up: to the first screen drawn (last byte) on a pty, against curses drawing the same "
-      "screen (median of %d)\n",
+      "screen (%d rounds, each start paired with curses')\n",
       kRuns);
   printHeader();
   Scratch scratch;
@@ -59,7 +61,7 @@ int main() {
     first.screen.write(f);
     std::fclose(f);
     const std::vector<std::string> curses = {(binDir() / "curses_screens").string(), file.string()};
-    std::vector<double> ours, theirs;
+    Paired starts;
     bool same = true;
     // A first round to warm the caches, not counted.
     firstScreen(argv);
@@ -72,12 +74,10 @@ int main() {
         return 1;
       }
       same = same && b.screen.looksLike(a.screen);
-      ours.push_back(a.ms);
-      theirs.push_back(b.ms);
+      starts.add(a.ms, b.ms);
     }
-    const double a = median(ours), b = median(theirs);
-    printRow(std::string(program) + ": start to the menu bar drawn", ms(a), ms(b) + " curses", a, b,
-             "<= 1.2x", a / b <= kGoal);
+    printRow(std::string(program) + ": start to the menu bar drawn", starts, Unit::Ms, "curses",
+             ratioGoal(starts, kGoal));
     if (!same) std::printf("  note: curses showed the screen otherwise than %s did\n", program);
   }
   return ok ? 0 : 1;

@@ -12,6 +12,9 @@
 //     screen change the characters of the cells that changed, blanks left
 //     out; for a full repaint every cell's character, blanks left out: a
 //     terminal can be told to erase a run of cells in a few bytes).
+// In rounds: each road of STRIPA is followed at once by curses showing that
+// road's screens (A B A B), and each figure of ours is paired with curses'
+// of the same round (a typed character with the same character).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@ namespace {
 constexpr int kQuietMs = 50;
 constexpr std::string_view kLine = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234";
 constexpr double kGoalPerChar = 12;
+constexpr int kRounds = 3;
 
 // What one step cost and the screen after it.
 struct Step {
@@ -123,16 +127,6 @@ Curses curses(const Road& road, const fs::path& file) {
   return c;
 }
 
-double medianOf(const std::vector<std::size_t>& v) {
-  std::vector<double> d(v.begin(), v.end());
-  return median(d);
-}
-double sumOf(const std::vector<std::size_t>& v) {
-  double s = 0;
-  for (auto n : v) s += static_cast<double>(n);
-  return s;
-}
-
 }  // namespace
 }  // namespace quillory::bench
 
@@ -140,51 +134,66 @@ int main() {
   using namespace quillory::bench;
   std::printf(
       "terminal bytes: stripa on a 25 x 80 pty, TERM=xterm-256color, against curses showing the "
-      "same screens and the limit\n");
-  printHeader();
-  const Road r = stripa();
-  if (!r.ok) {
-    std::printf("  stripa did not show what was expected\n");
-    return 1;
-  }
+      "same screens and the limit (%d rounds, curses after each road of stripa)\n",
+      kRounds);
   const fs::path file =
       fs::temp_directory_path() / ("quillory-screens-" + std::to_string(getpid()));
-  const Curses c = curses(r, file);
-  fs::remove(file);
-  if (!c.ok) {
-    std::printf("  curses_screens did not run through\n");
-    return 1;
-  }
-  std::vector<std::size_t> typed;
-  for (const Step& s : r.typed) typed.push_back(s.bytes);
-  const double ours = medianOf(typed), line = sumOf(typed);
-  printRow("typed character (median of 48)", bytes(ours), bytes(medianOf(c.typed)) + " curses",
-           ours, medianOf(c.typed), "<= 12 B", ours <= kGoalPerChar);
-  printRow("typed character (median of 48)", bytes(ours), "1 B limit", ours, 1, "", {});
-  printRow("typing the 48-character line", bytes(line), bytes(sumOf(c.typed)) + " curses", line,
-           sumOf(c.typed), "", {});
-  printRow("typing the 48-character line", bytes(line), bytes(48) + " limit", line, 48, "", {});
+  // Against curses, and against the limit.
+  Paired typed, typedLimit, line, lineLimit;
   struct Change {
     const char* what;
-    std::size_t ours, curses, limit;
+    Paired curses, limit;
   };
-  const Change changes[] = {
-      {"screen change: menu bar -> load screen", r.toLoad.bytes, c.toLoad,
-       r.screens[1].changedCharBytes(r.screens[2], true)},
-      {"screen change: load -> label screen", r.toLabel.bytes, c.toLabel,
-       r.screens[3].changedCharBytes(r.screens[4], true)},
-      {"full repaint (window resized)", r.repaint.bytes, c.repaint,
-       r.repaint.screen.allCharBytes(true)},
-  };
-  for (const Change& ch : changes) {
-    const double o = static_cast<double>(ch.ours);
-    printRow(ch.what, bytes(o), bytes(static_cast<double>(ch.curses)) + " curses", o,
-             static_cast<double>(ch.curses), "", {});
-    printRow(ch.what, bytes(o), bytes(static_cast<double>(ch.limit)) + " limit", o,
-             static_cast<double>(ch.limit), "", {});
+  Change changes[] = {{"screen change: menu bar -> load screen", {}, {}},
+                      {"screen change: load -> label screen", {}, {}},
+                      {"full repaint (window resized)", {}, {}}};
+  int wrongScreens = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const Road r = stripa();
+    if (!r.ok) {
+      std::printf("  stripa did not show what was expected\n");
+      return 1;
+    }
+    const Curses c = curses(r, file);
+    fs::remove(file);
+    if (!c.ok) {
+      std::printf("  curses_screens did not run through\n");
+      return 1;
+    }
+    wrongScreens = std::max(wrongScreens, c.wrongScreens);
+    double ours = 0, theirs = 0;
+    for (std::size_t i = 0; i < r.typed.size(); ++i) {
+      const auto a = static_cast<double>(r.typed[i].bytes);
+      const auto b = static_cast<double>(c.typed[i]);
+      typed.add(a, b);
+      typedLimit.add(a, 1);
+      ours += a;
+      theirs += b;
+    }
+    line.add(ours, theirs);
+    lineLimit.add(ours, static_cast<double>(kLine.size()));
+    const std::size_t of[][3] = {
+        {r.toLoad.bytes, c.toLoad, r.screens[1].changedCharBytes(r.screens[2], true)},
+        {r.toLabel.bytes, c.toLabel, r.screens[3].changedCharBytes(r.screens[4], true)},
+        {r.repaint.bytes, c.repaint, r.repaint.screen.allCharBytes(true)},
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+      changes[i].curses.add(static_cast<double>(of[i][0]), static_cast<double>(of[i][1]));
+      changes[i].limit.add(static_cast<double>(of[i][0]), static_cast<double>(of[i][2]));
+    }
   }
-  if (c.wrongScreens > 0)
-    std::printf("  note: curses showed %d of the screens otherwise than stripa did\n",
-                c.wrongScreens);
+  printHeader();
+  printRow("typed character (each of 48)", typed, Unit::Bytes, "curses",
+           atMostGoal(typed, kGoalPerChar, Unit::Bytes));
+  printRow("typed character (each of 48)", typedLimit, Unit::Bytes, "limit", noGoal());
+  printRow("typing the 48-character line", line, Unit::Bytes, "curses", noGoal());
+  printRow("typing the 48-character line", lineLimit, Unit::Bytes, "limit", noGoal());
+  for (const Change& ch : changes) {
+    printRow(ch.what, ch.curses, Unit::Bytes, "curses", noGoal());
+    printRow(ch.what, ch.limit, Unit::Bytes, "limit", noGoal());
+  }
+  if (wrongScreens > 0)
+    std::printf("  note: curses showed up to %d of the screens otherwise than stripa did\n",
+                wrongScreens);
   return 0;
 }

@@ -17,7 +17,9 @@ PrintEngine::PrintEngine(PrinterDevice& printer, JobBytes& bytes, JobControl& co
     : printer_(printer), bytes_(bytes), control_(control), progress_(progress) {}
 
 bool PrintEngine::open(std::string_view deviceName) {
-  if (!failedWith(printer_.open(deviceName))) return false;
+  const std::optional<PageSize> pages = bytes_.pages();
+  if (!failedWith(pages ? printer_.openForPages(deviceName, *pages) : printer_.open(deviceName)))
+    return false;
   labelEnd_ = bytes_.labelEnd();
   buf_ += bytes_.jobStart();
   return true;
@@ -25,7 +27,21 @@ bool PrintEngine::open(std::string_view deviceName) {
 
 bool PrintEngine::label(const LabelDesign& design) {
   if (!accepting()) return false;
-  return labelBody(bytes_.labelBody(design));
+  if (bytes_.cutsAhead()) {
+    std::string body = bytes_.labelBody(design);
+    if (!failedWith(bytes_.failure())) return false;
+    return labelBody(body);
+  }
+  // Bytes once made must all go (a document's): whatever may end the job
+  // before this label comes before its bytes are made. A batch is judged
+  // full by the label before.
+  if (batchOpen_ && waiting() + labelEnd_.size() + lastBody_ > batchSize())
+    endBatch(LabelCheck::GoOn, number_);
+  if (!accepting() || !openLabel()) return false;
+  const std::string body = bytes_.labelBody(design);
+  if (!failedWith(bytes_.failure())) return false;
+  appendBody(body);
+  return accepting();
 }
 
 bool PrintEngine::labelBody(std::string_view body) {
@@ -58,14 +74,27 @@ void PrintEngine::place(std::string_view body) {
       return;
     }
   }
+  if (openLabel()) appendBody(body);
+}
+
+bool PrintEngine::openLabel() {
   if (!batchOpen_) {
     control_.look();
     batchOpen_ = true;
   }
   if (endPending_) {
-    if (control_.stopped()) return abandonAt(number_);
+    if (control_.stopped()) {
+      abandonAt(number_);
+      return false;
+    }
     buf_ += labelEnd_;
+    endPending_ = false;
   }
+  return true;
+}
+
+void PrintEngine::appendBody(std::string_view body) {
+  lastBody_ = body.size();
   const std::uint64_t start = base_ + buf_.size();
   buf_ += body;
   ++number_;
@@ -85,6 +114,11 @@ void PrintEngine::endBatch(LabelCheck check, long at) {
     check = *cut.check;
     at = number_ = cut.number;
   }
+  if (late_ && check == LabelCheck::GoOn) {
+    check = *late_;
+    at = number_;
+  }
+  late_.reset();
   if (check == LabelCheck::GoOn) return;
   progress_.reached(at);
   if (check == LabelCheck::Abandon) return abandonAt(at);
@@ -114,6 +148,11 @@ bool PrintEngine::feed(bool cuttable, Cut& cut) {
     if (!cuttable) continue;
     std::optional<LabelCheck> k = control_.cameWhileWaiting();
     if (!k) continue;
+    if (!bytes_.cutsAhead()) {
+      if (*k != LabelCheck::GoOn) late_ = *k;
+      cuttable = false;
+      continue;
+    }
     const std::uint64_t handedAt = base_ + handed_;
     auto at = std::find_if(labels_.begin(), labels_.end(),
                            [&](const Label& l) { return l.bodyEnd >= handedAt; });
@@ -198,6 +237,7 @@ bool PrintEngine::failedWith(int failureNumber) {
 
 void PrintEngine::abandonAt(long label) {
   // What is built ends at that label's body; it goes first.
+  buf_ += bytes_.stopEnd();
   Cut none;
   if (feed(false, none)) stopAt(label);
 }
@@ -226,6 +266,7 @@ JobResult PrintEngine::finish() {
     buf_ += labelEnd_;
   }
   buf_ += bytes_.jobEnd();
+  if (!failedWith(bytes_.failure())) return *result_;
   Cut none;
   if (!feed(false, none)) return *result_;
   if (progress_.followsDevice() && !drain()) return *result_;
@@ -239,6 +280,7 @@ bool PrintEngine::sendBuilt() {
   if (result_) return false;
   again_.clear();
   if (endPending_) buf_ += labelEnd_;
+  buf_ += bytes_.stopEnd();
   endPending_ = false;
   ending_ = true;
   Cut none;

@@ -104,6 +104,17 @@ class JobBytes {
   // What follows a label's check when the job goes on.
   virtual std::string labelEnd() = 0;
   virtual std::string jobEnd() = 0;
+  // What ends a job stopped at a label's body (Esc, a signal): nothing for
+  // raw text, the document's end for pages.
+  virtual std::string stopEnd() { return {}; }
+  // Whether bytes built ahead of the device may be dropped at a label
+  // boundary. A document's bytes may not (what follows refers to them): a
+  // key that comes while they are fed is the check of the last label built.
+  virtual bool cutsAhead() const { return true; }
+  // The size of the pages, for a job of pages; nothing for raw text.
+  virtual std::optional<PageSize> pages() const { return std::nullopt; }
+  // A failure number once the bytes cannot be made (0 while they can).
+  virtual int failure() const { return 0; }
 };
 
 // How a job ended.
@@ -168,6 +179,11 @@ class PrintEngine {
   std::size_t batchSize() const;
   // One label's body into the job, with its check.
   void place(std::string_view body);
+  // The batch opened and the last label's end built, unless a stop that
+  // stays has come (the job is then abandoned, false).
+  bool openLabel();
+  // A label's body and its check.
+  void appendBody(std::string_view body);
   // The batch built goes to the device; `check` decided at label `at`.
   void endBatch(LabelCheck check, long at);
   // Hands everything built to the device (see the comment at the top).
@@ -198,6 +214,8 @@ class PrintEngine {
   std::deque<std::uint64_t> handedEnds_;  // body ends not yet handed over
   std::deque<LabelCheck> carried_;        // checks for the next labels built
   std::deque<std::string> again_;         // bodies cut off by a pause, to build again
+  std::optional<LabelCheck> late_;        // a key for the last label built (pages)
+  std::size_t lastBody_ = 0;              // the size of the last label's body
   long handedLabels_ = 0;
   long number_ = 0;  // of the last label built
   long shown_ = 0;   // the last label the device has taken

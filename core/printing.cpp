@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/field_editor.h"
+#include "core/page_job.h"
 #include "core/print_engine.h"
 #include "core/print_layout.h"
 #include "core/screen_commands.h"
@@ -23,14 +24,14 @@ constexpr int NoticeMs = 3000;
 
 void showPrintScreen(Session& s) {
   s.console.command(screens::PrintScreen);
-  s.console.setColours(15, 2);
+  s.console.setColours(pens::WhiteOnGreen);
   s.console.writeAt(17, 8, s.block.printerPort(), LineEnd::Yes);
   s.console.writeAt(17, 65, s.block.printerCaption(), LineEnd::Yes);
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
 }
 
 void showCopyNumber(Session& s, long copy) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   std::string text = " ";
   text += std::to_string(copy);
   text += ' ';
@@ -132,7 +133,7 @@ Next printStep(Session& s) {
   for (;;) {
     showPrintScreen(s);
     std::string quantity;
-    FieldResult r = editPromptField(s, QuantityField);
+    FieldResult r = editPromptField(s.console, s.keyboard, QuantityField);
     if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
     if (r.end == FieldEnd::Entered) quantity = r.text;
     if (quantity == "0") {
@@ -148,11 +149,21 @@ Next printStep(Session& s) {
 }
 
 JobOutcome printCopies(Session& s, long copyCount) {
-  RawBytes bytes(s);
+  const std::string device = printerDeviceName(s.block);
   KeyboardControl keys(s);
   CopyNumber copyNumber(s);
+  if (s.printer.takesPages(device)) {
+    // Each copy a page of the job's document.
+    PageBytes pages(s.profile, s.pages, pageSizeOf(s.profile, s.design));
+    PrintEngine job(s.printer, pages, keys, copyNumber);
+    if (!job.open(device)) return outcomeOf(s, *job.result());
+    for (long copy = 1; copy <= copyCount; ++copy)
+      if (!job.label(s.design)) break;
+    return outcomeOf(s, job.finish());
+  }
+  RawBytes bytes(s);
   PrintEngine job(s.printer, bytes, keys, copyNumber);
-  if (!job.open(printerDeviceName(s.block))) return outcomeOf(s, *job.result());
+  if (!job.open(device)) return outcomeOf(s, *job.result());
   // The design does not change during a job: its body is made once.
   const std::string body = bytes.labelBody(s.design);
   for (long copy = 1; copy <= copyCount; ++copy)
@@ -161,11 +172,20 @@ JobOutcome printCopies(Session& s, long copyCount) {
 }
 
 JobOutcome printTestLabel(Session& s) {
-  RawBytes bytes(s);
+  const std::string device = printerDeviceName(s.block);
   NoChecks none;
   JobProgress silent;
+  if (s.printer.takesPages(device)) {
+    PageBytes pages(s.profile, s.pages, pageSizeOf(s.profile, s.design));
+    PrintEngine job(s.printer, pages, none, silent);
+    if (!job.open(device)) return outcomeOf(s, *job.result());
+    const std::string document = pages.testLabel(s.design);
+    if (int f = pages.failure()) return outcomeOf(s, {JobResult::Kind::Failed, 0, f});
+    return outcomeOf(s, job.sendWhole(document));
+  }
+  RawBytes bytes(s);
   PrintEngine job(s.printer, bytes, none, silent);
-  if (!job.open(printerDeviceName(s.block))) return outcomeOf(s, *job.result());
+  if (!job.open(device)) return outcomeOf(s, *job.result());
   return outcomeOf(s, job.sendWhole(bytes.testLabel(s.design)));
 }
 

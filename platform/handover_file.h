@@ -33,13 +33,17 @@ std::optional<std::string> deviceTargetOf(const PrinterDevices& devices, std::st
 
 // What a printer takes: raw bytes with control strings, or pages.
 enum class PrinterKind { Raw, Pages };
+// The `pages` lines: device name -> what it takes, in file order.
+using PrinterKinds = std::vector<std::pair<std::string, PrinterKind>>;
+// What the printer device `name` takes, matched as deviceTargetOf matches:
+// raw unless a `pages` line says pages.
+PrinterKind printerKindOf(const PrinterKinds& kinds, std::string_view name);
 
 struct HandoverFile {
   HandoverBlock block;
   std::map<char, std::string> mounts;  // upper-case drive letter -> host directory
   PrinterDevices devices;
-  // The `pages` lines: device name -> what it takes, in file order.
-  std::vector<std::pair<std::string, PrinterKind>> printerKinds;
+  PrinterKinds printerKinds;
   std::optional<std::string> menu;
 
   // The target of a printer device, matched ignoring letter case and a trailing ":".

@@ -25,4 +25,12 @@ class PageWriter {
 
 using ByteSink = std::function<void(std::string_view)>;
 
+// The page face: makes PDF documents.
+class PageMaker {
+ public:
+  virtual ~PageMaker() = default;
+  // A PDF document whose bytes go to `sink` as they are made.
+  virtual std::unique_ptr<PageWriter> pdf(ByteSink sink) = 0;
+};
+
 }  // namespace quillory

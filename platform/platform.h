@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/label_store.h"
 #include "platform/menu_launcher.h"
+#include "platform/page_writer.h"
 #include "platform/printer_device.h"
 #include "platform/tone.h"
 
@@ -18,6 +19,7 @@ struct Platform {
   LabelStore& files;
   PrinterDevice& printer;
   MenuLauncher& menu;
+  PageMaker& pages;
 };
 
 }  // namespace quillory

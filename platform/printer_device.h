@@ -15,6 +15,13 @@
 
 namespace quillory {
 
+// A job of pages: one PDF document whose pages are `width` by `height`
+// inches (the label on its stock).
+struct PageSize {
+  double width = 0;
+  double height = 0;
+};
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
@@ -44,6 +51,16 @@ class PrinterDevice {
   // knows more than the number tells ("disk full" for a file on a full
   // disk); empty otherwise.
   virtual std::string failureWords(int /*number*/) const { return {}; }
+
+  // Whether the device `deviceName` takes pages (one PDF a job) rather than
+  // raw text; raw by default.
+  virtual bool takesPages(std::string_view /*deviceName*/) const { return false; }
+  // Opens the device for a job of pages of `size`: a file target is
+  // replaced by the document, a spooler gets a PDF with that media. As
+  // open() by default.
+  virtual int openForPages(std::string_view deviceName, PageSize /*size*/) {
+    return open(deviceName);
+  }
 
   // Hands over all of `bytes`, waiting as long as the device takes them.
   int write(std::string_view bytes) {

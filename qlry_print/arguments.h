@@ -6,12 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/handover_file.h"
 #include "qlry_print/record_list.h"
 
 namespace quillory::qprint {
-
-// What the printer takes: raw text with control strings, or pages (a PDF).
-enum class PrinterKind { Raw, Pages };
 
 // What --preview=FILE writes, by the file's ending.
 enum class PictureKind { Png, Svg, Pdf };

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "core/label_page.h"
+#include "core/page_job.h"
 #include "core/print_engine.h"
 #include "core/print_layout.h"
 #include "core/run_picture.h"
@@ -532,7 +533,18 @@ int runPrint(const Options& o, RunContext& c) {
     });
   }
   PrinterDevice& printer = device ? *device : preview;
-  ProgramBytes bytes(program, codes);
+  // The `pages` line of the printer's name holds also where -p changes
+  // its target.
+  // --pages wins over the hand-over file.
+  const bool pages =
+      device && o.printerKind.value_or(handover.printerKind(printerDeviceName(handover.block))) ==
+                    PrinterKind::Pages;
+  ProgramBytes raw(program, codes);
+  CairoPageMaker pageMaker;
+  std::optional<PageBytes> pageBytes;
+  if (pages)
+    pageBytes.emplace(program.profile(), pageMaker, pageSizeOf(program.profile(), label->design));
+  JobBytes& bytes = pageBytes ? static_cast<JobBytes&>(*pageBytes) : raw;
   SignalControl control(c.stopSignal);
   ProgressLine progress;
   PrintEngine job(printer, bytes, control, progress);
@@ -586,7 +598,9 @@ int runPrint(const Options& o, RunContext& c) {
     if (r.failed()) {
       progress.cutShort();
       if (printer.isOpen()) printer.close();
-      if (!device)
+      if (pageBytes && !pageBytes->error().empty())
+        say(c, pageBytes->error());
+      else if (!device)
         say(c, "standard output: write error");
       else
         say(c, "printer " + name + ": " + failureOf(device.get(), r.failure));
@@ -604,22 +618,28 @@ int runPrint(const Options& o, RunContext& c) {
 
   if (!job.open(deviceName)) return ended(*job.result());
   opened = true;
-  if (o.testLabel)
-    return ended(
-        job.sendWhole(program.testLabel(firstMerged ? *firstMerged : label->design, codes)));
+  const LabelDesign& testDesign = firstMerged ? *firstMerged : label->design;
+  if (o.testLabel && pageBytes) {
+    const std::string document = pageBytes->testLabel(testDesign);
+    if (int f = pageBytes->failure()) return ended({JobResult::Kind::Failed, 0, f});
+    return ended(job.sendWhole(document));
+  }
+  if (o.testLabel) return ended(job.sendWhole(program.testLabel(testDesign, codes)));
   // Progress only for a terminal, and only while a printer is fed.
   if (c.progress && !o.quiet && !o.preview) progress.start(c, labels);
   if (!data && !firstMerged) {
-    const std::string body = program.labelBody(label->design, codes);
+    const std::string body = pageBytes ? std::string() : program.labelBody(label->design, codes);
     for (long copy = 1; copy <= o.copies; ++copy)
-      if (!labelBody(body)) break;
+      if (!(pageBytes ? job.label(label->design) : labelBody(body))) break;
     return ended(job.finish());
   }
   if (!data) {
     LabelMerge merge(*label, false, {}, "", mergeRun->rules());
     for (long i = 0; i < o.copies; ++i) {
       merge.setSerial(mergeRun->serial(i));
-      if (!labelBody(merge.bodyFor({}, i + 1, codes))) break;
+      if (!(pageBytes ? job.label(merge.designFor({}, i + 1))
+                      : labelBody(merge.bodyFor({}, i + 1, codes))))
+        break;
     }
     return ended(job.finish());
   }
@@ -639,7 +659,8 @@ int runPrint(const Options& o, RunContext& c) {
           resume.built(number, copies);
           for (long copy = 0; copy < copies && more; ++copy) {
             if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
-            more = labelBody(merge.bodyFor(fields, number, codes));
+            more = pageBytes ? job.label(merge.designFor(fields, number))
+                             : labelBody(merge.bodyFor(fields, number, codes));
           }
           built += copies;
           if (more) nextRecord = number + 1;

@@ -26,6 +26,19 @@ class MarkedBytes : public JobBytes {
   std::string jobEnd() override { return ">"; }
 };
 
+// Bytes that may not be dropped once made, as a document's: the job's end
+// comes also after a stop.
+class DocumentBytes : public MarkedBytes {
+ public:
+  std::string stopEnd() override { return jobEnd(); }
+  bool cutsAhead() const override { return false; }
+  int made = 0;  // bodies made
+  std::string labelBody(const LabelDesign& d) override {
+    ++made;
+    return MarkedBytes::labelBody(d);
+  }
+};
+
 // Checks in order from a script; what comes while the device is waited for
 // is given when the device has taken so many bytes.
 class ScriptedControl : public JobControl {
@@ -168,6 +181,36 @@ TEST(PrintEngine, AFailureIsTheJobsResultAndEndsIt) {
   EXPECT_TRUE(r.failed());
   EXPECT_EQ(r.failure, failures::OutOfPaper);
   EXPECT_EQ(b.printed(), "<A1");
+}
+
+TEST(PrintEngine, BytesThatMayNotBeDroppedTakeAKeyWhileFedAsTheLastLabelsCheck) {
+  for (LabelCheck key : {LabelCheck::Abandon, LabelCheck::Stop}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    TestClock clock;
+    TestPrinter printer;
+    DocumentBytes bytes;
+    ScriptedControl control;
+    Handed progress;
+    PrintEngine job(printer, bytes, control, progress);
+    printer.batch = 6;  // "<A1|A2": two labels a batch
+    printer.slow(clock, 1, 10, 2);
+    control.whileWaiting = {key};
+    ASSERT_TRUE(job.open("LPT1:"));
+    LabelDesign d(1);
+    int given = 0;
+    for (; given < 8; ++given) {
+      d.lines[0] = "A" + std::to_string(given + 1);
+      if (!job.label(d)) break;
+    }
+    const JobResult r = job.finish();
+    // Nothing built was dropped: the key came while the first batch was
+    // fed, and the job ended after its last label, with the end.
+    EXPECT_EQ(bytes.made, 2);
+    EXPECT_EQ(given, 2);
+    EXPECT_EQ(printer.jobs.at(0), key == LabelCheck::Abandon ? "<A1|A2>" : "<A1|A2|>");
+    EXPECT_EQ(r.kind,
+              key == LabelCheck::Abandon ? JobResult::Kind::Stopped : JobResult::Kind::Printed);
+  }
 }
 
 }  // namespace

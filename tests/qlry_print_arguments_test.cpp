@@ -57,7 +57,7 @@ TEST(QlryPrintArguments, LongOptionsTakeTheirValueEitherWay) {
   EXPECT_EQ(o.records->textFrom(1), "2-50,75,90-");
   ASSERT_TRUE(o.serial);
   EXPECT_EQ(o.serial->text(0), "0007");
-  EXPECT_EQ(o.printerKind, qprint::PrinterKind::Pages);
+  EXPECT_EQ(o.printerKind, PrinterKind::Pages);
   EXPECT_EQ(o.target, "cups:LX350");
   EXPECT_EQ(o.label, "ACME");
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/page_writer.h"
@@ -13,6 +14,12 @@ namespace quillory {
 
 // A PDF document whose bytes go to `sink` as cairo makes them.
 std::unique_ptr<PageWriter> pdfPageWriter(ByteSink sink);
+
+// The page face of the programs: its documents are pdfPageWriter's.
+class CairoPageMaker : public PageMaker {
+ public:
+  std::unique_ptr<PageWriter> pdf(ByteSink sink) override { return pdfPageWriter(std::move(sink)); }
+};
 
 enum class PictureFormat { Png, Svg, Pdf };
 

@@ -267,6 +267,30 @@ class FdTarget : public PrinterTarget {
   std::uint64_t queuedAtFull_ = 0;  // and what it held then
 };
 
+// A regular file that a job replaces: the job goes to a new file beside it,
+// renamed over the old one when the job has ended (also when it was
+// stopped: a stopped document of pages is whole); after a failure the new
+// file is removed and the old one stays.
+class ReplacingFile : public FdTarget {
+ public:
+  ReplacingFile(int fd, std::string made, std::string path)
+      : FdTarget(fd, Kind::File), made_(std::move(made)), path_(std::move(path)) {}
+  ~ReplacingFile() override {
+    if (!made_.empty()) ::unlink(made_.c_str());
+  }
+  int finish(DeviceWaits&, Clock&, std::int64_t) override {
+    if (int r = closeNow()) return r;
+    if (::rename(made_.c_str(), path_.c_str()) != 0) return failureOfErrno(errno);
+    made_.clear();
+    return 0;
+  }
+  void cancel() override { closeNow(); }
+
+ private:
+  std::string made_;  // the new file, until it is renamed
+  std::string path_;
+};
+
 // The pipe into a command, and the command. The command has printed the
 // job when it has read all of it and then exits 0, however long it works on
 // after that (spooling, converting): that wait has no time limit, and the
@@ -436,26 +460,45 @@ class SpoolerTarget : public PrinterTarget {
 
 int openSpooler(std::string_view queue, Clock& clock, DeviceWaits& waits,
                 std::chrono::milliseconds stallLimit, const std::function<bool()>& cancelCheck,
-                std::unique_ptr<PrinterTarget>& target) {
+                const std::optional<PageSize>& pages, std::unique_ptr<PrinterTarget>& target) {
   // While a call waits for the server, keys typed meanwhile are read in, so
   // that Esc (or a signal) ends the job then too.
   auto job = std::make_unique<cups::CupsJob>(&clock, stallLimit, [&clock, &waits, &cancelCheck] {
     waits.waitFor(-1, 0, clock.nowMs());
     return cancelCheck && cancelCheck();
   });
+  if (pages) job->setPages(pages->width, pages->height);
   if (int r = job->open(queue)) return r;
   target = std::make_unique<SpoolerTarget>(std::move(job), cancelCheck);
   return 0;
 }
 
-int openPath(const std::string& path, std::unique_ptr<PrinterTarget>& target) {
+// A new file beside `path` (which is a regular file or none yet), for a job
+// that replaces it.
+int openReplacing(const std::string& path, std::unique_ptr<PrinterTarget>& target) {
+  std::string made = path + ".XXXXXX";
+  int fd = ::mkostemp(made.data(), O_CLOEXEC);
+  if (fd < 0) return failureOfErrno(errno);
+  // As a file appended to would be made: for everyone the umask lets read.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  target = std::make_unique<ReplacingFile>(fd, std::move(made), path);
+  return 0;
+}
+
+int openPath(const std::string& path, bool replace, std::unique_ptr<PrinterTarget>& target) {
   // A path that exists and is not a regular file (a device, a FIFO) is
   // written as it is; a regular file, or none yet, is appended to.
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode)) flags |= O_APPEND;
+    if (S_ISREG(st.st_mode)) {
+      if (replace) return openReplacing(path, target);
+      flags |= O_APPEND;
+    }
   } else if (errno == ENOENT) {
+    if (replace) return openReplacing(path, target);
     flags |= O_APPEND | O_CREAT;
   } else {
     return failureOfErrno(errno);
@@ -575,8 +618,9 @@ int PosixPrinter::open(std::string_view deviceName) {
   spoolerReached_ = false;
   regularFile_ = false;
   if (spooler_) {
-    const int r = openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_,
-                              *waits_, stallLimit_, cancelCheck_, target_);
+    const int r =
+        openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, *waits_,
+                    stallLimit_, cancelCheck_, std::exchange(pages_, std::nullopt), target_);
     // A time-out before the job was made: no spooler answered at all.
     spoolerReached_ = r != failures::DeviceTimeout;
     return r;
@@ -585,7 +629,7 @@ int PosixPrinter::open(std::string_view deviceName) {
     return openCommand(target.substr(1), cancelCheck_, showCommandErrors_, target_);
   struct stat st {};
   regularFile_ = ::stat(target.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
-  return openPath(target, target_);
+  return openPath(target, std::exchange(pages_, std::nullopt).has_value(), target_);
 }
 
 std::string PosixPrinter::failureWords(int number) const {
@@ -599,6 +643,19 @@ std::string PosixPrinter::failureWords(int number) const {
   if (!spoolerReached_ && number == failures::DeviceTimeout)
     return std::string("no print spooler answers at ") + cupsServer();
   return {};
+}
+
+bool PosixPrinter::takesPages(std::string_view deviceName) const {
+  return printerKindOf(kinds_, deviceName) == PrinterKind::Pages;
+}
+
+int PosixPrinter::openForPages(std::string_view deviceName, PageSize size) {
+  // The document replaces a file and is a PDF job at a spooler; other
+  // targets take its bytes as they take raw ones.
+  pages_ = size;
+  const int r = open(deviceName);
+  pages_.reset();
+  return r;
 }
 
 int PosixPrinter::offer(std::string_view bytes, std::size_t& accepted) {

@@ -5,7 +5,9 @@
 // Targets:
 //   a character device or FIFO   written, opened without blocking; a Linux
 //                                printer device is set to abort on errors
-//   a regular file, or none yet  appended (print to file keeps every job)
+//   a regular file, or none yet  appended (print to file keeps every job);
+//                                a job of pages replaces it, through a new
+//                                file renamed over the old once it is whole
 //   |COMMAND                     run with /bin/sh -c in a process group of
 //                                its own, the bytes on its standard input;
 //                                its output goes to /dev/null so that it
@@ -61,25 +63,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_waits.h"
+#include "platform/handover_file.h"
 #include "platform/printer_device.h"
 
 namespace quillory {
-
-// The waits of the printer face: sleeps until `fd` shows `events` (poll
-// events; fd -1 for none), a key is typed or an unfinished one is due, or
-// the clock reaches `untilMs`; true when `fd` showed them. The terminal
-// session gives this, so that its screen is shown first and the keyboard
-// read meanwhile.
-class DeviceWaits {
- public:
-  virtual ~DeviceWaits() = default;
-  virtual bool waitFor(int fd, short events, std::int64_t untilMs) = 0;
-};
 
 // One kind of printer target, open for one job. Answers are failure numbers.
 class PrinterTarget {
@@ -138,6 +132,11 @@ class PosixPrinter : public PrinterDevice {
   // own), instead of nowhere (a program on the terminal, whose screen it
   // would spoil).
   void showCommandErrors(bool show) { showCommandErrors_ = show; }
+  bool takesPages(std::string_view deviceName) const override;
+  int openForPages(std::string_view deviceName, PageSize size) override;
+
+  // The hand-over file's `pages` lines: the devices that take pages.
+  void setPrinterKinds(PrinterKinds kinds) { kinds_ = std::move(kinds); }
 
   // Asked while a job ends: between looks at a spooler job that is followed
   // to its end, while a FIFO or command takes what is queued, and while a
@@ -154,6 +153,8 @@ class PosixPrinter : public PrinterDevice {
   int drain(bool& stopped);
 
   std::vector<std::pair<std::string, std::string>> devices_;
+  PrinterKinds kinds_;
+  std::optional<PageSize> pages_;  // the job being opened is one of pages
   std::chrono::milliseconds stallLimit_;
   std::unique_ptr<Clock> ownClock_;
   std::unique_ptr<DeviceWaits> ownWaits_;

@@ -71,6 +71,11 @@ class TestPrinter : public PrinterDevice {
     return close();
   }
   bool isOpen() const override { return open_; }
+  bool takesPages(std::string_view) const override { return pages; }
+  int openForPages(std::string_view deviceName, PageSize size) override {
+    pageSizes.push_back(size);
+    return open(deviceName);
+  }
 
   void failNextOpen(int number) { openFailures_.push_back(number); }
   // The device takes the job's bytes before `offset`; the offer that gets to
@@ -95,8 +100,10 @@ class TestPrinter : public PrinterDevice {
   std::size_t batch = 64 * 1024;
   int opens = 0;
   int closes = 0;
-  int abandons = 0;  // closes by Esc
-  int writes = 0;    // offers
+  int abandons = 0;                 // closes by Esc
+  int writes = 0;                   // offers
+  bool pages = false;               // the device takes pages
+  std::vector<PageSize> pageSizes;  // of each job opened for pages
 
  private:
   void deliver(std::uint64_t upTo);

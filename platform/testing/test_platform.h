@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/handover_file.h"
+#include "platform/pages/cairo_pages.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_label_store.h"
 #include "platform/screen_manager.h"
@@ -28,7 +29,9 @@ class TestPlatform {
   TestPlatform(const TestPlatform&) = delete;
   TestPlatform& operator=(const TestPlatform&) = delete;
 
-  Platform platform() { return Platform{console, keyboard, clock, tone, store, printer, launcher}; }
+  Platform platform() {
+    return Platform{console, keyboard, clock, tone, store, printer, launcher, pages};
+  }
   // The host directory of drive C, and of C:\LABELS.
   std::filesystem::path driveC() const { return root_ / "C"; }
   std::filesystem::path labelsDir() const { return root_ / "C" / "LABELS"; }
@@ -46,6 +49,7 @@ class TestPlatform {
   TestTone tone{clock};
   TestPrinter printer;
   TestMenuLauncher launcher;
+  CairoPageMaker pages;
   std::vector<std::string> commands;  // every screen-manager command, in order
 
  private:

@@ -89,6 +89,9 @@ head -1 "$WORK/err" | grep -qxF "qlry-print: printer $WORK/big.prn: disk full (o
   fail "full file: $(cat "$WORK/err")"
 sed -n 2p "$WORK/err" | grep -qx 'qlry-print: stopped after [0-9]* labels; resume with -n [0-9]*' ||
   fail "full file, no resume line: $(cat "$WORK/err")"
+# --pages=pdf makes the job one PDF, whatever the hand-over file says.
+expect 0 "$Q" --pages=pdf -n 2 -p "$WORK/job.pdf" acme
+[ "$(head -c 5 "$WORK/job.pdf")" = "%PDF-" ] || fail "--pages=pdf did not print a PDF"
 # A printer command's standard error is passed on.
 expect 0 "$Q" -p "|echo 'lp: request id is Q-7' >&2; cat >/dev/null" acme
 err_is 'lp: request id is Q-7'

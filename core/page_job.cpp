@@ -1,0 +1,45 @@
+// Pages made one label at a time into one document.
+#include "core/page_job.h"
+
+#include "core/label_page.h"
+#include "platform/failure_numbers.h"
+
+namespace quillory {
+
+PageBytes::PageBytes(const ProgramProfile& program, PageMaker& maker, PageSize size)
+    : program_(program),
+      size_(size),
+      writer_(maker.pdf([this](std::string_view bytes) { made_.append(bytes); })) {}
+
+std::string PageBytes::taken() {
+  std::string bytes;
+  bytes.swap(made_);
+  return bytes;
+}
+
+std::string PageBytes::labelBody(const LabelDesign& design) {
+  writer_->add(labelPage(program_, design));
+  return taken();
+}
+
+std::string PageBytes::jobEnd() {
+  if (!finished_) writer_->finish();
+  finished_ = true;
+  return taken();
+}
+
+int PageBytes::failure() const {
+  return writer_->error().empty() ? failures::None : failures::DeviceFault;
+}
+
+std::string PageBytes::testLabel(const LabelDesign& design) {
+  writer_->add(testLabelPage(program_, design));
+  return taken() + jobEnd();
+}
+
+PageSize pageSizeOf(const ProgramProfile& program, const LabelDesign& design) {
+  const Page page = labelPage(program, design);
+  return {page.width, page.height};
+}
+
+}  // namespace quillory
