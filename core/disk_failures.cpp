@@ -9,24 +9,27 @@ namespace {
 
 namespace f = failures;
 
-constexpr int kFailureToneHz = 37;
-constexpr int kFailureToneTicks = 50;
-constexpr int kShortPauseMs = 2000;
-constexpr int kLongPauseMs = 3000;
+constexpr int FailureToneHz = 37;
+constexpr int FailureToneTicks = 50;
+constexpr int ShortPauseMs = 2000;
+constexpr int LongPauseMs = 3000;
 
-constexpr std::string_view kNotReady = "DISK OR DRIVE NOT READY";
-constexpr std::string_view kNotFoundTail = " FILE NOT FOUND ON DISK ";
-constexpr std::string_view kFormationError = " FILE FORMATION ERROR";
-constexpr std::string_view kInputPastEnd = " INPUT PAST END - FILE FORMATION ERROR";
-constexpr std::string_view kBadFileName = " BAD FILE NAME";
-constexpr std::string_view kWriteProtected = " DISK WRITE PROTECTED";
-constexpr std::string_view kDriveNotReadyTail = " DISK DRIVE NOT READY";
-constexpr std::string_view kBadDisk = " BAD DISK";
-constexpr std::string_view kAccessError = " PATH / FILE ACCESS ERROR ";
-constexpr std::string_view kPathNotFound = " PATH NOT FOUND ";
-constexpr std::string_view kReturning = " RETURNING TO START OF PROGRAM";
-constexpr std::string_view kSpaceBarFirst = "DISK DRIVE NOT READY ";
-constexpr std::string_view kSpaceBarSecond = "ENTER SPACE BAR WHEN READY";
+constexpr std::string_view NotReady = "DISK OR DRIVE NOT READY";
+constexpr std::string_view NotFoundTail = " FILE NOT FOUND ON DISK ";
+constexpr std::string_view FormationError = " FILE FORMATION ERROR";
+constexpr std::string_view InputPastEndMessage = " INPUT PAST END - FILE FORMATION ERROR";
+constexpr std::string_view BadFileNameMessage = " BAD FILE NAME";
+constexpr std::string_view WriteProtected = " DISK WRITE PROTECTED";
+constexpr std::string_view DriveNotReadyTail = " DISK DRIVE NOT READY";
+constexpr std::string_view BadDisk = " BAD DISK";
+constexpr std::string_view AccessError = " PATH / FILE ACCESS ERROR ";
+constexpr std::string_view PathNotFoundMessage = " PATH NOT FOUND ";
+constexpr std::string_view Returning = " RETURNING TO START OF PROGRAM";
+constexpr std::string_view SpaceBarFirst = "DISK DRIVE NOT READY ";
+constexpr std::string_view SpaceBarSecond = "ENTER SPACE BAR WHEN READY";
+// Where the "returning" line and the two lines asking for the Space bar go.
+constexpr int ReturningRow = 10, ReturningCol = 15;
+constexpr int SpaceBarFirstRow = 10, SpaceBarSecondRow = 12, SpaceBarCol = 20;
 
 enum class FollowUp { None, ShortPause, SpaceBar };
 
@@ -37,25 +40,25 @@ struct TableRow {
 };
 
 using enum FollowUp;
-constexpr FailureOutcome kRetry = FailureOutcome::RetryListing;
-constexpr FailureOutcome kMenu = FailureOutcome::MenuBar;
+constexpr FailureOutcome Retry = FailureOutcome::RetryListing;
+constexpr FailureOutcome Menu = FailureOutcome::MenuBar;
 
 // The message rows of the save's table. A retry has no pause: the message
 // stays on the screen while the save asks for a new name.
-constexpr TableRow kSaveTable[] = {
-    {f::FileNotFound, ShortPause, kMenu},   {f::DeviceIoError, None, kRetry},
-    {f::BadFileName, None, kRetry},         {f::PermissionDenied, SpaceBar, kRetry},
-    {f::DiskNotReady, SpaceBar, kRetry},    {f::DiskMediaError, SpaceBar, kRetry},
-    {f::PathFileAccessError, None, kRetry}, {f::PathNotFound, None, kRetry},
+constexpr TableRow SaveTable[] = {
+    {f::FileNotFound, ShortPause, Menu},   {f::DeviceIoError, None, Retry},
+    {f::BadFileName, None, Retry},         {f::PermissionDenied, SpaceBar, Retry},
+    {f::DiskNotReady, SpaceBar, Retry},    {f::DiskMediaError, SpaceBar, Retry},
+    {f::PathFileAccessError, None, Retry}, {f::PathNotFound, None, Retry},
 };
 
 // The load's table: every message row goes back to the listing.
-constexpr TableRow kLoadTable[] = {
-    {f::FileNotFound, ShortPause, kRetry},   {f::DeviceIoError, ShortPause, kRetry},
-    {f::InputPastEnd, ShortPause, kRetry},   {f::BadFileName, ShortPause, kRetry},
-    {f::PermissionDenied, SpaceBar, kRetry}, {f::DiskNotReady, SpaceBar, kRetry},
-    {f::DiskMediaError, SpaceBar, kRetry},   {f::PathFileAccessError, ShortPause, kRetry},
-    {f::PathNotFound, ShortPause, kRetry},
+constexpr TableRow LoadTable[] = {
+    {f::FileNotFound, ShortPause, Retry},   {f::DeviceIoError, ShortPause, Retry},
+    {f::InputPastEnd, ShortPause, Retry},   {f::BadFileName, ShortPause, Retry},
+    {f::PermissionDenied, SpaceBar, Retry}, {f::DiskNotReady, SpaceBar, Retry},
+    {f::DiskMediaError, SpaceBar, Retry},   {f::PathFileAccessError, ShortPause, Retry},
+    {f::PathNotFound, ShortPause, Retry},
 };
 
 template <std::size_t N>
@@ -69,40 +72,40 @@ const TableRow* rowOf(const TableRow (&table)[N], int number) {
 std::string messageOf(const Session& s, int number, const std::string& fileName) {
   switch (number) {
     case f::FileNotFound:
-      return s.block.dataDriveText() + fileName + std::string(kNotFoundTail);
+      return s.block.dataDriveText() + fileName + std::string(NotFoundTail);
     case f::DeviceIoError:
-      return std::string(kFormationError);
+      return std::string(FormationError);
     case f::InputPastEnd:
-      return std::string(kInputPastEnd);
+      return std::string(InputPastEndMessage);
     case f::BadFileName:
-      return std::string(kBadFileName);
+      return std::string(BadFileNameMessage);
     case f::PermissionDenied:
-      return std::string(kWriteProtected);
+      return std::string(WriteProtected);
     case f::DiskNotReady:
-      return s.block.dataDriveText() + std::string(kDriveNotReadyTail);
+      return s.block.dataDriveText() + std::string(DriveNotReadyTail);
     case f::DiskMediaError:
-      return std::string(kBadDisk);
+      return std::string(BadDisk);
     case f::PathFileAccessError:
-      return std::string(kAccessError);
+      return std::string(AccessError);
     case f::PathNotFound:
-      return std::string(kPathNotFound);
+      return std::string(PathNotFoundMessage);
     default:
       return {};
   }
 }
 
 void beginTable(Session& s) {
-  s.console.setColours(14, 0);
-  s.tone.sound(kFailureToneHz, kFailureToneTicks);
+  s.console.setColours(pens::YellowOnBlack);
+  s.tone.sound(FailureToneHz, FailureToneTicks);
 }
 
-FailureOutcome showMessageRow(Session& s, std::string_view screen, const TableRow& row,
+FailureOutcome showMessageRow(Session& s, const ScreenCommand& screen, const TableRow& row,
                               const std::string& fileName) {
   Console& c = s.console;
   c.clearScreen();
   c.command(screen);
   c.writeAt(18, 20, messageOf(s, row.number, fileName));
-  if (row.followUp == FollowUp::ShortPause) s.pauseMs(kShortPauseMs);
+  if (row.followUp == FollowUp::ShortPause) s.pauseMs(ShortPauseMs);
   if (row.followUp == FollowUp::SpaceBar) awaitSpaceBar(s);
   return row.outcome;
 }
@@ -117,8 +120,8 @@ DataDirectory dataDirectoryOf(const Session& s) {
 
 bool checkDataPath(Session& s, std::string_view fileType) {
   if (s.files.createEmpty(dataDirectoryOf(s), testFileOf(fileType)) == f::None) return true;
-  s.console.writeAt(17, 10, kNotReady, LineEnd::Yes);
-  s.pauseMs(kLongPauseMs);
+  s.console.writeAt(17, 10, NotReady, LineEnd::Yes);
+  s.pauseMs(LongPauseMs);
   return false;
 }
 
@@ -128,36 +131,36 @@ FailureOutcome handleSaveFailure(Session& s, int failureNumber, int failurePlace
   if (failureNumber == f::DeviceTimeout || failureNumber == f::DeviceFault ||
       failureNumber == f::OutOfPaper)
     return FailureOutcome::PrinterFault;
-  if (const TableRow* row = rowOf(kSaveTable, failureNumber))
+  if (const TableRow* row = rowOf(SaveTable, failureNumber))
     return showMessageRow(s, s.profile.screens.save, *row, fileName);
   // The save's catch-all leaves the screen as it is.
   s.console.writeAt(8, 15, failureLine(failureNumber, failurePlace), LineEnd::Yes);
-  s.console.writeAt(10, 15, kReturning);
-  s.pauseMs(kLongPauseMs);
+  s.console.writeAt(ReturningRow, ReturningCol, Returning);
+  s.pauseMs(LongPauseMs);
   return FailureOutcome::MenuBar;
 }
 
 FailureOutcome handleLoadFailure(Session& s, int failureNumber, int failurePlace,
                                  const std::string& fileName) {
   beginTable(s);
-  if (const TableRow* row = rowOf(kLoadTable, failureNumber))
+  if (const TableRow* row = rowOf(LoadTable, failureNumber))
     return showMessageRow(s, s.profile.screens.load, *row, fileName);
   Console& c = s.console;
   c.clearScreen();
   c.writeAt(1, 1, failureLine(failureNumber, failurePlace), LineEnd::Yes);
-  c.writeAt(10, 15, kReturning);
-  s.pauseMs(kLongPauseMs);
+  c.writeAt(ReturningRow, ReturningCol, Returning);
+  s.pauseMs(LongPauseMs);
   return FailureOutcome::MenuBar;
 }
 
 void awaitSpaceBar(Session& s) {
   Console& c = s.console;
-  c.writeAt(10, 20, kSpaceBarFirst, LineEnd::Yes);
-  c.writeAt(12, 20, kSpaceBarSecond, LineEnd::Yes);
+  c.writeAt(SpaceBarFirstRow, SpaceBarCol, SpaceBarFirst, LineEnd::Yes);
+  c.writeAt(SpaceBarSecondRow, SpaceBarCol, SpaceBarSecond, LineEnd::Yes);
   while (!s.keyboard.waitKey().is(keys::Space)) {
   }
-  c.writeAt(10, 20, std::string(39, ' '));
-  c.writeAt(12, 20, std::string(38, ' '));
+  c.writeAt(SpaceBarFirstRow, SpaceBarCol, std::string(39, ' '));
+  c.writeAt(SpaceBarSecondRow, SpaceBarCol, std::string(38, ' '));
 }
 
 std::string failureLine(int failureNumber, int failurePlace) {

@@ -72,14 +72,13 @@ struct Edit {
   }
 };
 
-FieldResult editField(Platform& p, Field f, Copy copy) {
-  Console& c = p.console;
+FieldResult editField(Console& c, Keyboard& keyboard, Field f, Copy copy) {
   Edit edit{c, Field{f.row, f.col, f.width < 1 ? 1 : f.width}};
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   c.showCursor();
   c.placeCursor(f.row, f.col);
   for (;;) {
-    const KeyInput in = p.keyboard.waitInput();
+    const KeyInput in = keyboard.waitInput();
     const Key k = in.key;
     if (k.is(keys::Enter)) {
       std::string text = edit.text();
@@ -105,18 +104,18 @@ FieldResult editField(Platform& p, Field f, Copy copy) {
     }
     // Keys refused together share one tone: a long paste into a short
     // field, or keys typed ahead in one go, hold the field up once.
-    if (!taken) p.keyboard.refuse(in);
+    if (!taken) keyboard.refuse(in);
   }
 }
 
 }  // namespace
 
-FieldResult editLineField(Platform& p, Field f) {
-  return editField(p, f, Copy::LineField);
+FieldResult editLineField(Console& console, Keyboard& keyboard, Field f) {
+  return editField(console, keyboard, f, Copy::LineField);
 }
 
-FieldResult editPromptField(Platform& p, Field f) {
-  return editField(p, f, Copy::PromptField);
+FieldResult editPromptField(Console& console, Keyboard& keyboard, Field f) {
+  return editField(console, keyboard, f, Copy::PromptField);
 }
 
 }  // namespace quillory

@@ -5,7 +5,8 @@
 #pragma once
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace quillory {
 
@@ -33,7 +34,8 @@ struct FieldResult {
   std::string text;
 };
 
-FieldResult editLineField(Platform& p, Field f);
-FieldResult editPromptField(Platform& p, Field f);
+// A field drawn on `console` and typed at `keyboard`.
+FieldResult editLineField(Console& console, Keyboard& keyboard, Field f);
+FieldResult editPromptField(Console& console, Keyboard& keyboard, Field f);
 
 }  // namespace quillory

@@ -19,7 +19,7 @@ void putRecords(LabelDesign& d, const std::vector<DesignField>& layout,
 }
 
 std::string testFileOf(std::string_view fileType) {
-  return std::string(kTestFileName) + std::string(fileType);
+  return std::string(TestFileName) + std::string(fileType);
 }
 
 bool isQuitName(std::string_view name) {
@@ -31,7 +31,7 @@ bool isUsableLabelName(std::string_view name) {
 }
 
 bool isSavableLabelName(std::string_view name) {
-  return isUsableLabelName(name) && !dosname::equalIgnoringCase(name, kTestFileName);
+  return isUsableLabelName(name) && !dosname::equalIgnoringCase(name, TestFileName);
 }
 
 }  // namespace quillory

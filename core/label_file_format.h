@@ -18,7 +18,7 @@ void putRecords(LabelDesign& d, const std::vector<DesignField>& layout,
                 const std::vector<std::string>& records);
 
 // The drive-test file of the data path check: "INTAL" + the file type.
-inline constexpr std::string_view kTestFileName = "INTAL";
+inline constexpr std::string_view TestFileName = "INTAL";
 std::string testFileOf(std::string_view fileType);
 // "Q" or "q": the name that leaves the save or load.
 bool isQuitName(std::string_view name);

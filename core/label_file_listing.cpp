@@ -6,10 +6,10 @@
 namespace quillory {
 namespace {
 
-constexpr std::size_t kNamesPerRow = 5;
-constexpr std::size_t kColumnWidth = 13;  // "ABCDEFGH.LB1" and a blank
-constexpr int kFirstRow = 3;
-constexpr int kFirstCol = 5;
+constexpr std::size_t NamesPerRow = 5;
+constexpr std::size_t ColumnWidth = 13;  // "ABCDEFGH.LB1" and a blank
+constexpr int FirstRow = 3;
+constexpr int FirstCol = 5;
 
 }  // namespace
 
@@ -18,15 +18,15 @@ int listLabelFiles(Session& s) {
   if (int n = s.files.listNames(dataDirectoryOf(s), std::string(s.profile.fileType), names))
     return n;
   Console& c = s.console;
-  c.placeCursor(kFirstRow, kFirstCol);
-  for (std::size_t first = 0; first < names.size(); first += kNamesPerRow) {
+  c.placeCursor(FirstRow, FirstCol);
+  for (std::size_t first = 0; first < names.size(); first += NamesPerRow) {
     if (first > 0) {
       c.write("", LineEnd::Yes);
-      c.placeCursor(c.screen().cursorRow(), kFirstCol);
+      c.placeCursor(c.screen().cursorRow(), FirstCol);
     }
     std::string row;
-    for (std::size_t i = first; i < names.size() && i < first + kNamesPerRow; ++i) {
-      row.resize((i - first) * kColumnWidth, ' ');
+    for (std::size_t i = first; i < names.size() && i < first + NamesPerRow; ++i) {
+      row.resize((i - first) * ColumnWidth, ' ');
       row += names[i];
     }
     c.write(row);

@@ -21,17 +21,18 @@
 namespace quillory {
 namespace {
 
-constexpr int kEmptyNameToneHz = 37;
-constexpr int kEmptyNameToneTicks = 20;
+constexpr int EmptyNameToneHz = 37;
+constexpr int EmptyNameToneTicks = 20;
 
-constexpr Field kSaveNameField{21, 58, 8};
-constexpr Field kLoadNameField{22, 58, 8};
+constexpr Field SaveNameField{21, 58, 8};
+constexpr Field LoadNameField{22, 58, 8};
 
-constexpr std::string_view kSavePrompt = "NAME OF FILE TO BE SAVED ?";
-constexpr std::string_view kSavePathLabel = "DATA PATH: ";
-constexpr std::string_view kLoadPathLabel = "DATA DRIVE\\PATH = ";
-constexpr std::string_view kStandBy = " PLEASE STAND BY";
-constexpr std::string_view kBeingSaved = "FILE BEING SAVED TO DISK FILE ";
+constexpr std::string_view SavePrompt = "NAME OF FILE TO BE SAVED ?";
+constexpr std::string_view SavePathLabel = "DATA PATH: ";
+constexpr std::string_view LoadPathLabel = "DATA DRIVE\\PATH = ";
+constexpr int PathRow = 2, PathCol = 5;  // the data path line of both screens
+constexpr std::string_view StandBy = " PLEASE STAND BY";
+constexpr std::string_view BeingSaved = "FILE BEING SAVED TO DISK FILE ";
 
 // The data path line of the save and the load from column 5: to the end of
 // the row, however deep the data directory is.
@@ -63,22 +64,22 @@ class ListingBand {
 
 // Reads a name; MenuKey stays as it is, End counts as an entry with no text.
 FieldResult readName(Session& s, Field f) {
-  FieldResult r = editPromptField(s, f);
+  FieldResult r = editPromptField(s.console, s.keyboard, f);
   if (r.end != FieldEnd::MenuKey && r.end != FieldEnd::Entered)
     r = FieldResult{FieldEnd::Entered, {}};
   return r;
 }
 
 void soundEmptyName(Session& s) {
-  s.tone.sound(kEmptyNameToneHz, kEmptyNameToneTicks);
+  s.tone.sound(EmptyNameToneHz, EmptyNameToneTicks);
 }
 
 void openSaveScreen(Session& s) {
   Console& c = s.console;
-  openScreen(c, 14, 0, s.profile.screens.save);
-  c.setColours(0, 15);
-  c.writeAt(21, 10, kSavePrompt);
-  c.setColours(14, 0);
+  openScreen(c, pens::YellowOnBlack, s.profile.screens.save);
+  c.setColours(pens::BlackOnWhite);
+  c.writeAt(21, 10, SavePrompt);
+  c.setColours(pens::YellowOnBlack);
 }
 
 // The save from its retry point on: nothing when the step begins again.
@@ -86,12 +87,12 @@ std::optional<Next> saveFromListing(Session& s) {
   Console& c = s.console;
   const ProgramProfile& p = s.profile;
   for (;;) {
-    c.setColours(14, 0);
-    c.writeAt(2, 5, pathLine(kSavePathLabel, s), LineEnd::Yes);
+    c.setColours(pens::YellowOnBlack);
+    c.writeAt(PathRow, PathCol, pathLine(SavePathLabel, s), LineEnd::Yes);
     int place = SaveListing;
     int failure = listLabelFiles(s);
     if (failure == failures::None) {
-      FieldResult r = readName(s, kSaveNameField);
+      FieldResult r = readName(s, SaveNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
       s.labelFileName = r.text;
       if (s.labelFileName.empty()) {
@@ -100,10 +101,10 @@ std::optional<Next> saveFromListing(Session& s) {
         return std::nullopt;
       }
       if (isQuitName(s.labelFileName)) return Next::to(Step::MenuBar);
-      c.setColours(14, 0);
-      c.writeAt(18, 30, kStandBy);
-      c.setColours(0, 15);
-      c.writeAt(22, 10, std::string(kBeingSaved) + s.labelFileName + std::string(p.fileType),
+      c.setColours(pens::YellowOnBlack);
+      c.writeAt(18, 30, StandBy);
+      c.setColours(pens::BlackOnWhite);
+      c.writeAt(22, 10, std::string(BeingSaved) + s.labelFileName + std::string(p.fileType),
                 LineEnd::Yes);
       place = SaveCreate;
       failure = isSavableLabelName(s.labelFileName) ? failures::None : failures::BadFileName;
@@ -130,8 +131,8 @@ std::optional<Next> saveFromListing(Session& s) {
 
 void openLoadScreen(Session& s) {
   Console& c = s.console;
-  openScreen(c, 14, 0, s.profile.screens.load);
-  c.writeAt(2, 5, pathLine(kLoadPathLabel, s), LineEnd::Yes);
+  openScreen(c, pens::YellowOnBlack, s.profile.screens.load);
+  c.writeAt(PathRow, PathCol, pathLine(LoadPathLabel, s), LineEnd::Yes);
 }
 
 int listInBand(Session& s) {
@@ -149,8 +150,8 @@ std::optional<Next> loadFromListing(Session& s) {
     int failure = listInBand(s);
     if (failure == failures::None) {
       c.command(p.screens.loadStrip, LineEnd::Yes);
-      c.setColours(14, 0);
-      FieldResult r = readName(s, kLoadNameField);
+      c.setColours(pens::YellowOnBlack);
+      FieldResult r = readName(s, LoadNameField);
       if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
       if (!r.text.empty()) s.labelFileName = r.text;
       if (s.labelFileName.empty()) {
@@ -162,9 +163,9 @@ std::optional<Next> loadFromListing(Session& s) {
         c.clearScreen();
         return Next::to(Step::MenuBar);
       }
-      c.setColours(15, 4);
-      c.writeAt(24, 30, kStandBy);
-      c.setColours(14, 0);
+      c.setColours(pens::WhiteOnRed);
+      c.writeAt(24, 30, StandBy);
+      c.setColours(pens::YellowOnBlack);
       // The file is read whole before the design changes: a broken file
       // leaves the label in memory as it was.
       std::vector<std::string> records;

@@ -24,14 +24,14 @@ constexpr int NoticeMs = 3000;
 
 void showPrintScreen(Session& s) {
   s.console.command(screens::PrintScreen);
-  s.console.setColours(15, 2);
+  s.console.setColours(pens::WhiteOnGreen);
   s.console.writeAt(17, 8, s.block.printerPort(), LineEnd::Yes);
   s.console.writeAt(17, 65, s.block.printerCaption(), LineEnd::Yes);
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
 }
 
 void showCopyNumber(Session& s, long copy) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   std::string text = " ";
   text += std::to_string(copy);
   text += ' ';
@@ -133,7 +133,7 @@ Next printStep(Session& s) {
   for (;;) {
     showPrintScreen(s);
     std::string quantity;
-    FieldResult r = editPromptField(s, QuantityField);
+    FieldResult r = editPromptField(s.console, s.keyboard, QuantityField);
     if (r.end == FieldEnd::MenuKey) return Next::to(Step::MenuBar);
     if (r.end == FieldEnd::Entered) quantity = r.text;
     if (quantity == "0") {

@@ -1,8 +1,8 @@
 // What makes one label program differ from the others, as one value: its
 // stock menus, its height and width tables, its label screen and entry
 // fields, its print layout, its screens and its label file. The shared steps
-// read the profile and never ask which program they run; the two hooks are
-// the only code a program brings of its own.
+// read the profile and never ask which program they run; what is a
+// program's own is rows of data that say its rule.
 #pragma once
 #include <cstddef>
 #include <initializer_list>
@@ -67,6 +67,15 @@ struct WidthTable {
   int numericUpTo = 0;
 };
 
+// Text line `line` copies text line `from` once line `after` is entered
+// (with Enter), and shows the copy where it lives, so the screen always
+// shows what the label holds.
+struct LineCopy {
+  int line;
+  int from;
+  int after;
+};
+
 // One height of stock: how many text lines a label of it has, and its
 // outline and print facts.
 struct HeightRow {
@@ -78,11 +87,11 @@ struct HeightRow {
   // Lines that entry passes over; they are emptied whenever the label
   // screen opens.
   std::vector<int> untypedLines = {};
-  std::string_view labelScreen = {};  // in place of the program's label screen
+  std::optional<ScreenCommand> labelScreen = {};  // in place of the program's label screen
   // A line the test label prints in place of the blank lines after the text.
   int testLabelLine = 0;
-  // After a text line's field ended with Enter and its text was stored.
-  void (*afterEntry)(Session&, const EntrySlot&) = nullptr;
+  // Lines that take a copy of another as entry goes on.
+  std::vector<LineCopy> copies = {};
 };
 
 // Where text line n is typed and shown: row firstRow + n - 1.
@@ -95,18 +104,21 @@ struct TextLineLayout {
 };
 
 // A wide last line apart from the text lines, typed after them.
+// An empty last line's field is blanked before it opens.
 struct LastLineLayout {
   int row;
   int col;
   int width;
-  // Before its field opens; `reopened` is set when it opens again after
-  // Home or help.
-  void (*beforeEntry)(Session&, const EntrySlot&, bool reopened) = nullptr;
+  // Shown on the row after the main lines when the main lines are done;
+  // not when the last line opens again after Home or help.
+  std::string_view prompt = {};
+  // The height codes whose prompt row has a line marker.
+  std::vector<std::string_view> promptMarkedFor = {};
 };
 
 // The review box and what "N" does before the label screen opens again.
 struct ReviewBox {
-  std::string_view command;  // "~X:S=350B,(1,49),(6,80),(15,25)/"
+  ScreenCommand command;
   int refusalPauseMs;
 };
 
@@ -149,12 +161,12 @@ struct PagePitch {
 };
 
 struct ProgramScreens {
-  std::string_view menu;       // "~X:S=10FORMAT/"
-  std::string_view label;      // "~X:S=100/"
-  LineEnd labelLineEnd;        // whether the label screen is sent with a line end
-  std::string_view save;       // "~X:S=SAVE100/"
-  std::string_view load;       // "~X:S=LOAD100/"
-  std::string_view loadStrip;  // "~X:S=LOAD100,(3,73),(18,80),(3,73)/"
+  ScreenCommand menu;
+  ScreenCommand label;
+  LineEnd labelLineEnd;  // whether the label screen is sent with a line end
+  ScreenCommand save;
+  ScreenCommand load;
+  ScreenCommand loadStrip;  // the strip of the load screen that lists the files
 };
 
 struct ProgramProfile {

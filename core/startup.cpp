@@ -12,7 +12,7 @@
 namespace quillory {
 namespace {
 
-constexpr int kItemCount = 4;
+constexpr int ItemCount = 4;
 enum Item { EnterNewLabel = 0, LoadNewLabel = 1, SaveNewLabel = 2, ExitToMenu = 3 };
 
 void showRefusalNotice(Session& s) {
@@ -24,14 +24,14 @@ void showRefusalNotice(Session& s) {
 }
 
 void highlightItem(Console& c, int item) {
-  const MenuItem& m = kMenuItems[item];
-  c.setColours(0, 15);
+  const MenuItem& m = MenuItems[item];
+  c.setColours(pens::BlackOnWhite);
   c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
-  c.setColours(15, 4);
+  c.setColours(pens::WhiteOnRed);
 }
 
 void leaveItem(Console& c, int item) {
-  const MenuItem& m = kMenuItems[item];
+  const MenuItem& m = MenuItems[item];
   c.writeAt(m.row, m.col, m.text, LineEnd::Yes);
 }
 
@@ -52,13 +52,13 @@ Next chooseItem(int item) {
 
 Next showMenuBar(Session& s) {
   Console& c = s.console;
-  openScreen(c, 15, 0, s.profile.screens.menu);
-  c.setColours(15, 0);
+  openScreen(c, pens::WhiteOnBlack, s.profile.screens.menu);
+  c.setColours(pens::WhiteOnBlack);
   // To the end of the row, however deep the data directory is.
   c.writeAt(
       24, 29,
       captionKeepingEnd(" DATA FILES - ", s.block.dataDirectoryText(), ScreenModel::Cols - 28));
-  c.setColours(15, 0);
+  c.setColours(pens::WhiteOnBlack);
   int current = EnterNewLabel;
   highlightItem(c, current);
   for (;;) {
@@ -68,8 +68,8 @@ Next showMenuBar(Session& s) {
       if (current == EnterNewLabel) return chooseItem(current);
     } else if (k.isScan(scancodes::Right) || k.isScan(scancodes::Left)) {
       leaveItem(c, current);
-      current = k.isScan(scancodes::Right) ? (current + 1) % kItemCount
-                                           : (current + kItemCount - 1) % kItemCount;
+      current = k.isScan(scancodes::Right) ? (current + 1) % ItemCount
+                                           : (current + ItemCount - 1) % ItemCount;
       highlightItem(c, current);
     }
   }
@@ -88,10 +88,10 @@ Next runStep(Session& s, Next next) {
     case Step::NewLabel:
       return selectLabelStock(s);
     case Step::LoadLabel:
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return loadLabelFile(s);
     case Step::SaveLabel:
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return saveLabelFile(s);
     case Step::HandOver:
       return handOverToMenu(s);
@@ -118,7 +118,7 @@ int runLabelProgram(Platform& platform, const HandoverBlock& block, const Progra
 
 int runLabelProgram(Session& s) {
   const HandoverBlock& block = s.block;
-  s.console.setColours(7, 0);
+  s.console.setColours(pens::GreyOnBlack);
   if (block.menuMark().empty()) {
     showRefusalNotice(s);
     return 0;

@@ -10,7 +10,7 @@ struct MenuItem {
   int col;
 };
 
-inline constexpr MenuItem kMenuItems[] = {
+inline constexpr MenuItem MenuItems[] = {
     {"ENTER NEW LABEL ", 12, 4},    // EnterNewLabel
     {"LOAD NEW LABEL   ", 12, 23},  // LoadNewLabel
     {"SAVE NEW LABEL  ", 12, 43},   // SaveNewLabel

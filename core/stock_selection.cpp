@@ -7,18 +7,18 @@ namespace quillory {
 namespace {
 
 void drawTitle(Console& c, const StockMenu& m) {
-  c.setColours(0, 15);
+  c.setColours(pens::BlackOnWhite);
   c.writeAt(m.row, 4, m.title);
 }
 
 void highlight(Console& c, const StockMenu& m, std::size_t i) {
-  c.setColours(0, 15);
+  c.setColours(pens::BlackOnWhite);
   c.writeAt(m.row, m.items[i].col, m.items[i].text);
-  c.setColours(15, 4);
+  c.setColours(pens::WhiteOnRed);
 }
 
 void unhighlight(Console& c, const StockMenu& m, std::size_t i) {
-  c.setColours(15, 4);
+  c.setColours(pens::WhiteOnRed);
   c.writeAt(m.row, m.items[i].col, m.items[i].text);
 }
 
@@ -51,7 +51,7 @@ std::string_view chooseStockItem(Session& s, const StockMenu& menu) {
 }
 
 void showPresetStock(Session& s, const PresetStock& preset) {
-  s.console.setColours(0, 15);
+  s.console.setColours(pens::BlackOnWhite);
   s.console.writeAt(preset.row, 4, preset.title);
   s.console.writeAt(preset.row, 30, preset.item);
 }

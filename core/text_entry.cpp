@@ -11,16 +11,16 @@
 namespace quillory {
 namespace {
 
-constexpr int kReviewToneHz = 40;
-constexpr int kReviewToneTicks = 20;
+constexpr int ReviewToneHz = 40;
+constexpr int ReviewToneTicks = 20;
 
 std::string markerText() {
-  return std::string(1, static_cast<char>(kMarker));
+  return std::string(1, static_cast<char>(Marker));
 }
 
 void showLabelLines(Session& s, const HeightRow& h) {
   const ProgramProfile& p = s.profile;
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   const int written = h.lines + (p.textLines.showsLineBelow ? 1 : 0);
   for (int n = 1; n <= written; ++n)
     s.console.writeAt(p.textLines.firstRow + n - 1, p.textLines.col, lineOf(s.design, n),
@@ -33,25 +33,58 @@ void drawLabelOutline(Session& s, const HeightRow& h) {
   Console& c = s.console;
   const ProgramProfile& p = s.profile;
   const WidthRow& w = widthRowOf(p, s.design.widthCode);
-  c.setColours(15, 0);
-  if (h.markerRow) c.writeAt(h.markerRow, kMarkerCol, markerText());
+  c.setColours(pens::WhiteOnBlack);
+  if (h.markerRow) c.writeAt(h.markerRow, MarkerCol, markerText());
   if (h.bottomEdgeRow)
     c.writeAt(h.bottomEdgeRow, p.textLines.col - 1,
               std::string(static_cast<std::size_t>(w.chars + 2), '\xDF'));
-  c.setColours(0, 1);
+  c.setColours(pens::BlackOnBlue);
   if (w.rightEdgeCol) {
-    c.setColours(15, 1);
+    c.setColours(pens::WhiteOnBlue);
     const int lastTextRow = p.textLines.firstRow + h.lines - 1;
     for (int row = p.textLines.firstRow; row <= lastTextRow; ++row)
       c.writeAt(row, w.rightEdgeCol, "\xDD");
   }
 }
 
-// What is drawn before a field opens: the line's marker, or for the last
-// line whatever the program draws before it.
+// Before the last line's field opens: its prompt below the main lines,
+// the first time, and an empty field blanked.
+void beforeLastLine(Session& s, const EntrySlot& slot, bool reopened) {
+  const ProgramProfile& p = s.profile;
+  const LastLineLayout& last = *p.lastLine;
+  if (!reopened && !last.prompt.empty()) {
+    const HeightRow& h = heightRowOf(p, s.design.heightCode);
+    const int promptRow = p.textLines.firstRow + h.lines;
+    if (std::find(last.promptMarkedFor.begin(), last.promptMarkedFor.end(), h.code) !=
+        last.promptMarkedFor.end())
+      drawLineMarker(s, promptRow);
+    s.console.setColours(pens::WhiteOnBlack);
+    s.console.writeAt(promptRow, p.textLines.col, last.prompt, LineEnd::Yes);
+  }
+  if (s.design.lastLine.empty())
+    s.console.writeAt(slot.row, slot.col, std::string(static_cast<std::size_t>(slot.width), ' '));
+}
+
+// What is drawn before a field opens: the line's marker, or what comes
+// before the last line.
 void beforeEntry(Session& s, const EntrySlot& slot, bool reopened) {
   if (slot.field.kind != DesignField::Kind::LastLine) return drawEntryMarker(s, slot);
-  if (auto hook = s.profile.lastLine->beforeEntry) hook(s, slot, reopened);
+  beforeLastLine(s, slot, reopened);
+}
+
+// The copies that entering `slot` makes: each copy replaces its line, on
+// the screen too (the old text cleared first, so a shorter copy leaves none
+// of it).
+void makeCopies(Session& s, const EntrySlot& slot) {
+  const ProgramProfile& p = s.profile;
+  for (const LineCopy& copy : heightRowOf(p, s.design.heightCode).copies) {
+    if (slot.field != DesignField::textLine(copy.after)) continue;
+    std::string& line = fieldOf(s.design, DesignField::textLine(copy.line));
+    line = fieldOf(s.design, DesignField::textLine(copy.from));
+    const int row = p.textLines.firstRow + copy.line - 1;
+    s.console.writeAt(row, p.textLines.col, std::string(static_cast<std::size_t>(slot.width), ' '));
+    s.console.writeAt(row, p.textLines.col, line, LineEnd::Yes);
+  }
 }
 
 // A line left with text typed on it holds that text; an empty result keeps
@@ -69,8 +102,7 @@ bool helpLeadsToReview(const ProgramProfile& p, const EntrySlot& slot) {
 void drawLabelScreen(Session& s) {
   const ProgramProfile& p = s.profile;
   const HeightRow& h = heightRowOf(p, s.design.heightCode);
-  s.console.command(h.labelScreen.empty() ? p.screens.label : h.labelScreen,
-                    p.screens.labelLineEnd);
+  s.console.command(h.labelScreen.value_or(p.screens.label), p.screens.labelLineEnd);
   showLabelLines(s, h);
   drawLabelOutline(s, h);
 }
@@ -96,19 +128,19 @@ std::vector<EntrySlot> entrySlotsOf(const ProgramProfile& p, const LabelDesign& 
 }
 
 void drawFirstLineMarker(Session& s, int row) {
-  s.console.writeAt(row, kMarkerCol, markerText());
-  s.console.setColours(15, 1);
+  s.console.writeAt(row, MarkerCol, markerText());
+  s.console.setColours(pens::WhiteOnBlue);
   // To the end of the row, clear of the ruler below.
   s.console.writeAt(
       1, 30,
       captionKeepingEnd(" DATA FILES - ", s.block.dataDriveText() + s.block.dataDirPart(),
                         ScreenModel::Cols - 29));
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
 }
 
 void drawLineMarker(Session& s, int row) {
-  s.console.setColours(15, 0);
-  s.console.writeAt(row, kMarkerCol, markerText());
+  s.console.setColours(pens::WhiteOnBlack);
+  s.console.writeAt(row, MarkerCol, markerText());
 }
 
 void drawEntryMarker(Session& s, const EntrySlot& slot) {
@@ -119,7 +151,7 @@ void drawEntryMarker(Session& s, const EntrySlot& slot) {
 }
 
 Next openLabelScreen(Session& s) {
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   // Whatever box is on screen (confirmation, review, load screen) stays
   // visible for this second.
   s.pauseMs(1000);
@@ -134,11 +166,11 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
   for (int i = from; i < static_cast<int>(slots.size()); ++i) {
     const EntrySlot& slot = slots[static_cast<std::size_t>(i)];
     beforeEntry(s, slot, reopen && i == from);
-    FieldResult r = editLineField(s, Field{slot.row, slot.col, slot.width});
+    FieldResult r = editLineField(s.console, s.keyboard, Field{slot.row, slot.col, slot.width});
     switch (r.end) {
       case FieldEnd::Entered:
         keepTyped(s, slot, r.text);
-        if (auto hook = heightRowOf(s.profile, s.design.heightCode).afterEntry) hook(s, slot);
+        makeCopies(s, slot);
         break;
       case FieldEnd::HelpKey:
         return Next{Step::Help, i, false};
@@ -169,20 +201,20 @@ Next enterLabelLines(Session& s, int from, bool reopen) {
 Next reviewLabel(Session& s) {
   const ReviewBox& box = s.profile.review;
   s.console.command(screens::SaveScreen);
-  s.console.setColours(15, 4);
+  s.console.setColours(pens::WhiteOnRed);
   s.console.command(box.command);
   for (;;) {
     Key k = s.keyboard.waitKey();
     if (k.is('N') || k.is('n')) {
-      s.console.setColours(7, 0);
+      s.console.setColours(pens::GreyOnBlack);
       if (box.refusalPauseMs > 0) s.pauseMs(box.refusalPauseMs);
       return Next::to(Step::OpenLabelScreen);
     }
     if (k.is('Y') || k.is('y')) {
-      s.console.setColours(14, 0);
+      s.console.setColours(pens::YellowOnBlack);
       return Next::to(Step::Print);
     }
-    s.tone.sound(kReviewToneHz, kReviewToneTicks);
+    s.tone.sound(ReviewToneHz, ReviewToneTicks);
   }
 }
 
@@ -194,7 +226,7 @@ Next showLabelHelp(Session& s, int slotIndex) {
   while (!s.keyboard.waitKey().is(keys::Esc)) {
   }
   s.console.command(screens::RestoreScreen);
-  s.console.setColours(15, 0);
+  s.console.setColours(pens::WhiteOnBlack);
   s.console.writeAt(slot.row, slot.col, fieldOf(s.design, slot.field), LineEnd::Yes);
   if (helpLeadsToReview(s.profile, slot)) return Next::to(Step::Review);
   return Next::enterFrom(slotIndex, true);

@@ -28,8 +28,8 @@ Next showLabelHelp(Session& s, int slot);
 // Markers that entry leaves in column 17 as it goes. The first line's marker
 // is drawn in the colour in force (the outline's, or white on black when the
 // line opens again) and comes with the header " DATA FILES - ..." on row 1.
-inline constexpr std::uint8_t kMarker = 16;
-inline constexpr int kMarkerCol = 17;
+inline constexpr std::uint8_t Marker = 16;
+inline constexpr int MarkerCol = 17;
 void drawFirstLineMarker(Session& s, int row);
 void drawLineMarker(Session& s, int row);
 // The marker of a text line as entry opens it: the first line's or another's.

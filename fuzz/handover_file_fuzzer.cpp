@@ -18,13 +18,13 @@ using quillory::HandoverError;
 using quillory::HandoverFile;
 
 std::string escapedBytes(const std::string& raw) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   for (char byte : raw) {
     const auto c = static_cast<unsigned char>(byte);
     out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
+    out += Hex[c >> 4];
+    out += Hex[c & 15];
   }
   return out;
 }

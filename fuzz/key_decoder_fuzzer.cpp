@@ -111,11 +111,11 @@ std::vector<Came> decode(const KeyDecoder::Options& options, const std::vector<C
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t setup = data[0];
-  static constexpr std::int64_t kTimeouts[] = {25, 1, 50, 100};
+  static constexpr std::int64_t Timeouts[] = {25, 1, 50, 100};
   KeyDecoder::Options options;
   options.utf8 = (setup & 1) != 0;
   if (setup & 2) options.sequences = terminalTable();
-  options.escapeTimeoutMs = kTimeouts[(setup >> 2) & 3];
+  options.escapeTimeoutMs = Timeouts[(setup >> 2) & 3];
   options.pasteTimeoutMs = 3000;
   const std::int64_t t = options.escapeTimeoutMs;
   struct Gap {

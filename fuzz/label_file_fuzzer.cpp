@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/label_file_format.h"
+#include "core/screen_commands.h"
 #include "core/session.h"
 #include "core/startup.h"
 #include "fuzz/fuzz_check.h"
@@ -39,12 +40,12 @@ using namespace quillory;
 class TemporaryInMemory {
  public:
   TemporaryInMemory() {
-    constexpr const char* kShared = "/dev/shm";
+    constexpr const char* Shared = "/dev/shm";
     struct statfs fs {};
-    if (::statfs(kShared, &fs) != 0 || fs.f_type != TMPFS_MAGIC) return;
-    if (::access(kShared, W_OK | X_OK) != 0) return;
+    if (::statfs(Shared, &fs) != 0 || fs.f_type != TMPFS_MAGIC) return;
+    if (::access(Shared, W_OK | X_OK) != 0) return;
     if (const char* was = std::getenv("TMPDIR")) was_ = was;
-    ::setenv("TMPDIR", kShared, 1);
+    ::setenv("TMPDIR", Shared, 1);
     set_ = true;
   }
   void restore() {
@@ -72,7 +73,7 @@ struct Face {
   DataDirectory where{'C', "LABELS"};
   Face() {
     temporary.restore();
-    t.console.command("~X:L=QLRY/");
+    t.console.command(screens::LoadLibrary);
   }
 };
 

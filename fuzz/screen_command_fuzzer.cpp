@@ -1,7 +1,8 @@
 // Fuzzes the "~X:" command parser and the screen manager that carries the
 // commands out on the real screen library: a command either parses into a
-// part that fits the 25 x 80 screen or is refused with a reason, and
-// carrying out what parsed never touches a cell outside the screen.
+// part that fits the 25 x 80 screen or is refused with a reason, what
+// parsed reads back as itself once written out, and carrying it out never
+// touches a cell outside the screen.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cmd->kind != ScreenCommand::Kind::SaveScreen &&
       cmd->kind != ScreenCommand::Kind::RestoreScreen)
     FUZZ_CHECK(!cmd->name.empty());
+  // Written out, the command reads back as itself.
+  const std::string written = cmd->text();
+  FUZZ_CHECK(quillory::parseScreenCommand(written) == cmd);
   try {
     loaded.manager.execute(text);
   } catch (const quillory::FatalError&) {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillory::KeyDecoder::Backlog& backlog = h->in.backlog;
   FUZZ_CHECK(ta::encode(h->pid, backlog, h->in.normalModes) == text);
   FUZZ_CHECK(h->pid > 0);
-  FUZZ_CHECK(backlog.keys.size() <= ta::kMaxKeys && backlog.bytes.size() <= ta::kMaxBytes);
+  FUZZ_CHECK(backlog.keys.size() <= ta::MaxKeys && backlog.bytes.size() <= ta::MaxBytes);
   for (const quillory::Key& k : backlog.keys) FUZZ_CHECK(k.code != 0);
 
   quillory::KeyDecoder d;

@@ -32,8 +32,8 @@ std::optional<char32_t> plainReading(std::string_view s) {
     if ((b & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (b & 0x3Fu);
   }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
+  static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < Least[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
   return c;
 }
 

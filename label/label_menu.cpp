@@ -10,14 +10,14 @@
 
 namespace quillory {
 
-static_assert(programs::all.size() <= kMenuPrograms, "LABEL's menu has no room for more programs");
+static_assert(programs::all.size() <= MenuPrograms, "LABEL's menu has no room for more programs");
 
 namespace {
 
-constexpr int kTop = 5, kBottom = 18, kLeft = 20, kRight = 61;  // the box
-constexpr int kItemCol = 23, kItemWidth = 38;
-constexpr int kFirstItemRow = 9;       // the programs' rows follow it
-constexpr std::size_t kNameWidth = 9;  // a program's name and the blanks after it
+constexpr int BoxTop = 5, BoxBottom = 18, BoxLeft = 20, BoxRight = 61;  // the box
+constexpr int ItemCol = 23, ItemWidth = 38;
+constexpr int FirstItemRow = 9;       // the programs' rows follow it
+constexpr std::size_t NameWidth = 9;  // a program's name and the blanks after it
 
 struct MenuItem {
   MenuChoice choice;
@@ -28,37 +28,36 @@ struct MenuItem {
 // The programs, numbered from 1, and QUIT after a blank row.
 std::vector<MenuItem> itemsOf(ProgramList programs) {
   std::vector<MenuItem> items;
-  const std::size_t count = std::min(programs.size(), kMenuPrograms);
+  const std::size_t count = std::min(programs.size(), MenuPrograms);
   for (std::size_t i = 0; i < count; ++i) {
     const ProgramEntry& p = *programs[i];
     std::string name(p.name);
-    name.resize(std::max(kNameWidth, name.size() + 1), ' ');
+    name.resize(std::max(NameWidth, name.size() + 1), ' ');
     items.push_back({MenuChoice{&p}, std::to_string(i + 1) + "  " + name + std::string(p.menuText),
-                     kFirstItemRow + static_cast<int>(i)});
+                     FirstItemRow + static_cast<int>(i)});
   }
-  items.push_back({MenuChoice::Quit, "Q  QUIT", kFirstItemRow + static_cast<int>(count) + 1});
+  items.push_back({MenuChoice::Quit, "Q  QUIT", FirstItemRow + static_cast<int>(count) + 1});
   return items;
 }
 
-constexpr int kNormalFg = 15, kNormalBg = 1;
-constexpr int kHighlightFg = 0, kHighlightBg = 15;
+constexpr Colours Normal = pens::WhiteOnBlue;
+constexpr Colours Highlight = pens::BlackOnWhite;
 
 // Code page 437 double and single lines.
-constexpr char kH = '\xcd', kV = '\xba', kTopLeft = '\xc9', kTopRight = '\xbb',
-               kBottomLeft = '\xc8', kBottomRight = '\xbc', kTeeLeft = '\xc7', kTeeRight = '\xb6',
-               kThin = '\xc4';
+constexpr char H = '\xcd', V = '\xba', TopLeft = '\xc9', TopRight = '\xbb', BottomLeft = '\xc8',
+               BottomRight = '\xbc', TeeLeft = '\xc7', TeeRight = '\xb6', Thin = '\xc4';
 
 void drawItem(Console& c, const MenuItem& item, bool highlighted) {
   std::string text = " " + item.text;
-  text.resize(kItemWidth, ' ');
-  if (highlighted) c.setColours(kHighlightFg, kHighlightBg);
-  c.writeAt(item.row, kItemCol - 1, text);
-  c.setColours(kNormalFg, kNormalBg);
+  text.resize(ItemWidth, ' ');
+  if (highlighted) c.setColours(Highlight);
+  c.writeAt(item.row, ItemCol - 1, text);
+  c.setColours(Normal);
 }
 
 void drawRule(Console& c, int row) {
-  c.writeAt(row, kLeft,
-            std::string(1, kTeeLeft) + std::string(kRight - kLeft - 1, kThin) + kTeeRight);
+  c.writeAt(row, BoxLeft,
+            std::string(1, TeeLeft) + std::string(BoxRight - BoxLeft - 1, Thin) + TeeRight);
 }
 
 void centre(Console& c, int row, std::string_view text) {
@@ -67,35 +66,35 @@ void centre(Console& c, int row, std::string_view text) {
 
 void drawMenu(Console& c, const HandoverBlock& block, const std::vector<MenuItem>& items,
               std::size_t current) {
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(Normal);
   c.clearScreen();
-  const std::string inner(kRight - kLeft - 1, kH);
-  c.writeAt(kTop, kLeft, kTopLeft + inner + kTopRight);
-  for (int row = kTop + 1; row < kBottom; ++row) {
-    c.writeAt(row, kLeft, std::string(1, kV));
-    c.writeAt(row, kRight, std::string(1, kV));
+  const std::string inner(BoxRight - BoxLeft - 1, H);
+  c.writeAt(BoxTop, BoxLeft, TopLeft + inner + TopRight);
+  for (int row = BoxTop + 1; row < BoxBottom; ++row) {
+    c.writeAt(row, BoxLeft, std::string(1, V));
+    c.writeAt(row, BoxRight, std::string(1, V));
   }
-  c.writeAt(kBottom, kLeft, kBottomLeft + inner + kBottomRight);
-  c.setColours(14, kNormalBg);
-  centre(c, kTop + 1, "QUILLORY LABEL MENU");
-  c.setColours(kNormalFg, kNormalBg);
-  drawRule(c, kTop + 2);
+  c.writeAt(BoxBottom, BoxLeft, BottomLeft + inner + BottomRight);
+  c.setColours(pens::YellowOnBlue);
+  centre(c, BoxTop + 1, "QUILLORY LABEL MENU");
+  c.setColours(Normal);
+  drawRule(c, BoxTop + 2);
   for (std::size_t i = 0; i < items.size(); ++i) drawItem(c, items[i], i == current);
-  drawRule(c, kBottom - 3);
+  drawRule(c, BoxBottom - 3);
   if (!block.dataDrive().empty()) {
-    c.setColours(7, kNormalBg);
+    c.setColours(pens::GreyOnBlue);
     // Within the items' width, clear of the box.
-    c.writeAt(kBottom - 2, kItemCol,
-              captionKeepingEnd("DATA FILES - ", block.dataDirectoryText(), kItemWidth - 1));
+    c.writeAt(BoxBottom - 2, ItemCol,
+              captionKeepingEnd("DATA FILES - ", block.dataDirectoryText(), ItemWidth - 1));
   }
-  c.setColours(7, kNormalBg);
+  c.setColours(pens::GreyOnBlue);
   std::string numbers;
   for (std::size_t i = 0; i + 1 < items.size(); ++i) numbers += std::to_string(i + 1) + " ";
   centre(c, 21,
          "\x18 \x19 AND ENTER, OR " + numbers.substr(0, numbers.size() - 1) +
              ": START A LABEL PROGRAM");
   centre(c, 22, "Q OR ESC: QUIT");
-  c.setColours(kNormalFg, kNormalBg);
+  c.setColours(Normal);
 }
 
 }  // namespace

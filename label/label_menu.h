@@ -23,9 +23,9 @@ struct MenuChoice {
 inline constexpr MenuChoice MenuChoice::Quit{};
 
 // The menu has room for this many programs.
-constexpr std::size_t kMenuPrograms = 4;
+constexpr std::size_t MenuPrograms = 4;
 
-// Draws the menu of `programs` (at most kMenuPrograms) and reads keys until a
+// Draws the menu of `programs` (at most MenuPrograms) and reads keys until a
 // choice is made.
 MenuChoice runLabelMenu(Console& console, Keyboard& keyboard, const HandoverBlock& block,
                         ProgramList programs = programList());

@@ -13,9 +13,9 @@ void Console::write(std::string_view text, LineEnd end) {
   if (end == LineEnd::Yes) screen_.lineEnd();
 }
 
-void Console::command(std::string_view text, LineEnd end) {
-  if (observer_) observer_(text);
-  manager_.execute(text);
+void Console::command(const ScreenCommand& command, LineEnd end) {
+  if (observer_) observer_(command.text());
+  manager_.execute(command);
   if (end == LineEnd::Yes) screen_.lineEndWithoutScroll();
 }
 

@@ -17,7 +17,8 @@ class Console {
  public:
   Console(ScreenModel& screen, ScreenManager& manager) : screen_(screen), manager_(manager) {}
 
-  void setColours(int fg, int bg) { screen_.setColours(fg, bg); }
+  // The colours that what is written next gets: a pen of pens:: (screen_model.h).
+  void setColours(Colours pen) { screen_.setColours(pen.fg, pen.bg); }
   void clearScreen() { screen_.clear(); }
   // Text is written as it stands: label text that happens to begin with "~X:"
   // is shown, never taken for a command.
@@ -29,9 +30,10 @@ class Console {
   void resetScrollBand() { screen_.resetScrollBand(); }
 
   // Sends a screen-manager command; it has taken effect when this returns.
-  void command(std::string_view text, LineEnd end = LineEnd::No);
+  void command(const ScreenCommand& command, LineEnd end = LineEnd::No);
 
-  // Every command sent, for whoever watches (tests, the command log).
+  // Every command sent, as its text, for whoever watches (tests, the
+  // command log).
   void setCommandObserver(std::function<void(std::string_view)> observer) {
     observer_ = std::move(observer);
   }

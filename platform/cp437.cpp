@@ -9,12 +9,12 @@
 namespace quillory::cp437 {
 namespace {
 
-constexpr std::array<char32_t, 32> kLow = {
+constexpr std::array<char32_t, 32> Low = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
-constexpr std::array<char32_t, 128> kHigh = {
+constexpr std::array<char32_t, 128> High = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
     0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
     0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
@@ -49,10 +49,10 @@ const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
 }  // namespace
 
 char32_t toUnicode(std::uint8_t code) {
-  if (code < 32) return kLow[code];
+  if (code < 32) return Low[code];
   if (code == 127) return 0x2302;
   if (code < 127) return code;
-  return kHigh[code - 128];
+  return High[code - 128];
 }
 
 std::optional<std::uint8_t> fromUnicode(char32_t c) {
@@ -66,10 +66,10 @@ std::optional<std::uint8_t> fromUnicode(char32_t c) {
 char upperCase(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   // small -> capital: ä é ç å æ ñ ö ü
-  static constexpr unsigned char kPairs[][2] = {{0x84, 0x8E}, {0x82, 0x90}, {0x87, 0x80},
-                                                {0x86, 0x8F}, {0x91, 0x92}, {0xA4, 0xA5},
-                                                {0x94, 0x99}, {0x81, 0x9A}};
-  for (const auto& [small, capital] : kPairs)
+  static constexpr unsigned char Pairs[][2] = {{0x84, 0x8E}, {0x82, 0x90}, {0x87, 0x80},
+                                               {0x86, 0x8F}, {0x91, 0x92}, {0xA4, 0xA5},
+                                               {0x94, 0x99}, {0x81, 0x9A}};
+  for (const auto& [small, capital] : Pairs)
     if (static_cast<unsigned char>(c) == small) return static_cast<char>(capital);
   return c;
 }

@@ -6,7 +6,7 @@
 namespace quillory::dosname {
 namespace {
 
-constexpr std::string_view kReserved = "\"*+,./:;<=>?[\\]|";
+constexpr std::string_view Reserved = "\"*+,./:;<=>?[\\]|";
 
 char upper(char c) {
   return cp437::upperCase(c);
@@ -22,7 +22,7 @@ bool allNameCharacters(std::string_view s) {
 
 bool isNameCharacter(unsigned char c) {
   if (c <= 32 || c == 127) return false;
-  return kReserved.find(static_cast<char>(c)) == std::string_view::npos;
+  return Reserved.find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 bool isDeviceName(std::string_view base) {

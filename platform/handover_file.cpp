@@ -166,7 +166,7 @@ std::optional<std::string> fileText(const std::string& path, std::string& why) {
 // A value as the file writes it: printable ASCII as it is, every other byte
 // (and the backslash) escaped.
 std::string escapedValue(std::string_view raw) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : raw) {
     auto c = static_cast<unsigned char>(ch);
@@ -176,8 +176,8 @@ std::string escapedValue(std::string_view raw) {
       out += ch;
     } else {
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
     }
   }
   return out;

@@ -30,7 +30,7 @@ std::optional<Key> Keyboard::takeReadKey() {
 void Keyboard::refuse(const KeyInput& k) {
   const bool toned = lastRefused_ == k.arrival;
   lastRefused_ = k.arrival;
-  if (!toned && rejectTone_) rejectTone_->sound(kRejectToneHz, kRejectToneTicks);
+  if (!toned && rejectTone_) rejectTone_->sound(RejectToneHz, RejectToneTicks);
 }
 
 }  // namespace quillory

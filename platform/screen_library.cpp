@@ -30,8 +30,8 @@ struct ScreenLibrary::Unread {
 namespace {
 
 // The grid's size as indices.
-constexpr std::size_t kRows = ScreenModel::Rows;
-constexpr std::size_t kCols = ScreenModel::Cols;
+constexpr std::size_t GridRows = ScreenModel::Rows;
+constexpr std::size_t GridCols = ScreenModel::Cols;
 
 [[noreturn]] void cannotRead(const std::string& file) {
   throw FatalError(file + ": cannot read the screen library");
@@ -82,16 +82,16 @@ class LineReader {
  private:
   // Reads on until the text from pos_ holds a whole line or the file's end.
   void fill() {
-    constexpr std::size_t kPiece = 16384;
+    constexpr std::size_t Piece = 16384;
     while (!atFileEnd_ && text_.find('\n', pos_) == std::string_view::npos) {
       buffer_.erase(0, pos_);
       base_ += pos_;
       pos_ = 0;
       const std::size_t kept = buffer_.size();
-      buffer_.resize(kept + kPiece);
+      buffer_.resize(kept + Piece);
       ssize_t n;
       do {
-        n = ::read(fd_, buffer_.data() + kept, kPiece);
+        n = ::read(fd_, buffer_.data() + kept, Piece);
       } while (n < 0 && errno == EINTR);
       if (n < 0) cannotRead(file_);
       buffer_.resize(kept + static_cast<std::size_t>(n));
@@ -129,10 +129,10 @@ int parseColour(std::string_view s, bool& ok) {
 
 std::vector<std::pair<char, Colours>> parsePalette(std::string_view entries, LineReader& in) {
   std::vector<std::pair<char, Colours>> palette;
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  for (std::size_t pos = entries.find_first_not_of(kBlanks); pos != std::string_view::npos;
-       pos = entries.find_first_not_of(kBlanks, pos)) {
-    std::size_t end = entries.find_first_of(kBlanks, pos);
+  constexpr std::string_view Blanks = " \t\n\v\f\r";
+  for (std::size_t pos = entries.find_first_not_of(Blanks); pos != std::string_view::npos;
+       pos = entries.find_first_not_of(Blanks, pos)) {
+    std::size_t end = entries.find_first_of(Blanks, pos);
     if (end == std::string_view::npos) end = entries.size();
     const std::string_view w = entries.substr(pos, end - pos);
     pos = end;
@@ -167,11 +167,11 @@ bool isPlainAscii(unsigned char b) {
 }
 
 void parseText(StoredScreen& s, LineReader& in) {
-  for (std::size_t r = 0; r < kRows; ++r) {
+  for (std::size_t r = 0; r < GridRows; ++r) {
     const std::string_view line = framed(in.expectNext("a TEXT line"), in);
     std::size_t col = 0;
     auto put = [&](char code) {
-      if (col < kCols) s.cells[r][col].ch = static_cast<std::uint8_t>(code);
+      if (col < GridCols) s.cells[r][col].ch = static_cast<std::uint8_t>(code);
       ++col;
     };
     for (std::size_t i = 0; i < line.size();) {
@@ -186,8 +186,8 @@ void parseText(StoredScreen& s, LineReader& in) {
       for (char code : *codes) put(code);
       i = end;
     }
-    if (col > kCols) in.fail("TEXT line is longer than 80 characters");
-    for (; col < kCols; ++col) s.cells[r][col].ch = ' ';
+    if (col > GridCols) in.fail("TEXT line is longer than 80 characters");
+    for (; col < GridCols; ++col) s.cells[r][col].ch = ' ';
   }
 }
 
@@ -197,10 +197,10 @@ void parsePaint(StoredScreen& s, LineReader& in) {
   for (std::size_t i = s.palette.size(); i-- > 0;)
     slot[static_cast<unsigned char>(s.palette[i].first)] = static_cast<int>(i);
   const char padding = s.palette.front().first;
-  for (std::size_t r = 0; r < kRows; ++r) {
+  for (std::size_t r = 0; r < GridRows; ++r) {
     auto keys = framed(in.expectNext("a PAINT line"), in);
-    if (keys.size() > kCols) in.fail("PAINT line is longer than 80 keys");
-    for (std::size_t c = 0; c < kCols; ++c) {
+    if (keys.size() > GridCols) in.fail("PAINT line is longer than 80 keys");
+    for (std::size_t c = 0; c < GridCols; ++c) {
       char k = c < keys.size() ? keys[c] : padding;
       int i = slot[static_cast<unsigned char>(k)];
       if (i < 0) in.fail(std::string("colour key '") + k + "' is not in COLOURS");
@@ -211,7 +211,7 @@ void parsePaint(StoredScreen& s, LineReader& in) {
 
 // The 25 framed lines of a TEXT or PAINT block, not read into cells.
 void skipFramed(LineReader& in, std::string_view what) {
-  for (std::size_t r = 0; r < kRows; ++r) framed(in.expectNext(what), in);
+  for (std::size_t r = 0; r < GridRows; ++r) framed(in.expectNext(what), in);
 }
 
 // One screen from its SCREEN line (already read) to END. Without `cells`
@@ -341,9 +341,9 @@ namespace {
 char keyFor(StoredScreen& s, Colours c) {
   for (auto& [k, colours] : s.palette)
     if (colours == c) return k;
-  static constexpr std::string_view kKeys =
+  static constexpr std::string_view PaletteKeys =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;!?*+-=_~^<>()[]{}@$%&/";
-  for (char k : kKeys) {
+  for (char k : PaletteKeys) {
     bool used = false;
     for (auto& [key, _] : s.palette) used = used || key == k;
     if (!used) {
@@ -365,8 +365,8 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
     StoredScreen s = *library.find(name);
     // Keys for every colour pair in use, so COLOURS is complete before PAINT.
     std::string paint[ScreenModel::Rows];
-    for (std::size_t r = 0; r < kRows; ++r)
-      for (std::size_t c = 0; c < kCols; ++c) paint[r] += keyFor(s, s.cells[r][c].colours);
+    for (std::size_t r = 0; r < GridRows; ++r)
+      for (std::size_t c = 0; c < GridCols; ++c) paint[r] += keyFor(s, s.cells[r][c].colours);
     if (!first) out += "\n";
     first = false;
     for (auto& c : s.comment) out += "#" + c + "\n";
@@ -374,13 +374,13 @@ std::string formatScreenLibrary(const ScreenLibrary& library) {
     for (auto& [k, c] : s.palette)
       out += std::string(" ") + k + "=" + std::to_string(c.fg) + "," + std::to_string(c.bg);
     out += "\nTEXT\n";
-    for (std::size_t r = 0; r < kRows; ++r) {
+    for (std::size_t r = 0; r < GridRows; ++r) {
       std::string bytes;
-      for (std::size_t c = 0; c < kCols; ++c) bytes += static_cast<char>(s.cells[r][c].ch);
+      for (std::size_t c = 0; c < GridCols; ++c) bytes += static_cast<char>(s.cells[r][c].ch);
       out += "|" + cp437::toUtf8(bytes) + "|\n";
     }
     out += "PAINT\n";
-    for (std::size_t r = 0; r < kRows; ++r) out += "|" + paint[r] + "|\n";
+    for (std::size_t r = 0; r < GridRows; ++r) out += "|" + paint[r] + "|\n";
     out += "END\n";
   }
   return out;

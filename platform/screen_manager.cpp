@@ -1,6 +1,8 @@
 // Parsing and carrying out screen-manager commands.
 #include "platform/screen_manager.h"
 
+#include <string>
+
 #include "platform/fatal_error.h"
 
 namespace quillory {
@@ -26,10 +28,10 @@ class CommandParser {
   bool position(int& r, int& c) {
     return literal("(") && number(r) && literal(",") && number(c) && literal(")");
   }
-  std::string name() {
+  std::string_view name() {
     std::size_t start = i_;
     while (i_ < t_.size() && t_[i_] != ',' && t_[i_] != '/') ++i_;
-    return std::string(t_.substr(start, i_ - start));
+    return t_.substr(start, i_ - start);
   }
   bool atEnd() const { return i_ == t_.size(); }
 
@@ -38,7 +40,7 @@ class CommandParser {
   std::size_t i_ = 0;
 };
 
-bool validName(const std::string& n) {
+bool validName(std::string_view n) {
   if (n.empty()) return false;
   for (char c : n)
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -90,7 +92,8 @@ std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::stri
         return fail(error, "expected ,(r1,c1),(r2,c2)"), std::nullopt;
       cmd.r3 = cmd.r1;
       cmd.c3 = cmd.c1;
-      if (p.literal(",") && !p.position(cmd.r3, cmd.c3))
+      cmd.placed = p.literal(",");
+      if (cmd.placed && !p.position(cmd.r3, cmd.c3))
         return fail(error, "expected ,(r3,c3)"), std::nullopt;
       if (!p.literal("/")) return fail(error, "expected / at the end"), std::nullopt;
       if (!checkRectangle(cmd, error)) return std::nullopt;
@@ -102,6 +105,24 @@ std::optional<ScreenCommand> parseScreenCommand(std::string_view text, std::stri
   return cmd;
 }
 
+std::string ScreenCommand::text() const {
+  auto at = [](int r, int c) { return ",(" + std::to_string(r) + "," + std::to_string(c) + ")"; };
+  switch (kind) {
+    case Kind::LoadLibrary:
+      return "~X:L=" + std::string(name) + "/";
+    case Kind::SaveScreen:
+      return "~X:B=#1/";
+    case Kind::RestoreScreen:
+      return "~X:S=#1/";
+    case Kind::WholeScreen:
+      return "~X:S=" + std::string(name) + "/";
+    case Kind::Part:
+      return "~X:S=" + std::string(name) + at(r1, c1) + at(r2, c2) + (placed ? at(r3, c3) : "") +
+             "/";
+  }
+  return {};
+}
+
 ScreenManager::ScreenManager(ScreenModel& screen, std::filesystem::path libraryDir)
     : screen_(screen), libraryDir_(std::move(libraryDir)) {}
 
@@ -110,15 +131,13 @@ std::filesystem::path ScreenManager::libraryFile(const std::filesystem::path& di
   return dir / (std::string(name) + ".screens");
 }
 
-const StoredScreen& ScreenManager::screenNamed(const std::string& name,
-                                               std::string_view command) const {
+const StoredScreen& ScreenManager::screenNamed(const ScreenCommand& command) const {
   if (!library_)
-    throw FatalError("screen command " + std::string(command) +
-                     " before any screen library was loaded");
-  const StoredScreen* s = library_->find(name);
+    throw FatalError("screen command " + command.text() + " before any screen library was loaded");
+  const StoredScreen* s = library_->find(command.name);
   if (!s)
-    throw FatalError("screen library has no screen " + name + " (command " + std::string(command) +
-                     ")");
+    throw FatalError("screen library has no screen " + std::string(command.name) + " (command " +
+                     command.text() + ")");
   return *s;
 }
 
@@ -126,9 +145,13 @@ void ScreenManager::execute(std::string_view command) {
   std::string error;
   auto cmd = parseScreenCommand(command, &error);
   if (!cmd) throw FatalError("bad screen command " + std::string(command) + ": " + error);
-  switch (cmd->kind) {
+  execute(*cmd);
+}
+
+void ScreenManager::execute(const ScreenCommand& cmd) {
+  switch (cmd.kind) {
     case ScreenCommand::Kind::LoadLibrary:
-      library_ = loadScreenLibrary(libraryFile(libraryDir_, cmd->name));
+      library_ = loadScreenLibrary(libraryFile(libraryDir_, cmd.name));
       break;
     case ScreenCommand::Kind::SaveScreen:
       saved_ = screen_.grid();
@@ -137,14 +160,17 @@ void ScreenManager::execute(std::string_view command) {
       if (saved_) screen_.setGrid(*saved_);
       break;
     case ScreenCommand::Kind::WholeScreen:
-      screen_.setGrid(screenNamed(cmd->name, command).cells);
+      screen_.setGrid(screenNamed(cmd).cells);
       break;
     case ScreenCommand::Kind::Part: {
-      const StoredScreen& s = screenNamed(cmd->name, command);
-      for (int r = cmd->r1; r <= cmd->r2; ++r)
-        for (int c = cmd->c1; c <= cmd->c2; ++c)
+      std::string error;
+      if (!checkRectangle(cmd, &error))
+        throw FatalError("bad screen command " + cmd.text() + ": " + error);
+      const StoredScreen& s = screenNamed(cmd);
+      for (int r = cmd.r1; r <= cmd.r2; ++r)
+        for (int c = cmd.c1; c <= cmd.c2; ++c)
           screen_.setCell(
-              cmd->r3 + r - cmd->r1, cmd->c3 + c - cmd->c1,
+              cmd.r3 + r - cmd.r1, cmd.c3 + c - cmd.c1,
               s.cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
       break;
     }

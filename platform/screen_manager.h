@@ -18,16 +18,52 @@
 
 namespace quillory {
 
+// One screen-manager command, built in code (the factories below) or read
+// from its text. Its text (text()) is what the command log shows.
 struct ScreenCommand {
   enum class Kind { LoadLibrary, WholeScreen, Part, SaveScreen, RestoreScreen };
+  // A row and column of the 25 x 80 screen, counted from 1.
+  struct Place {
+    int row = 0, col = 0;
+  };
+
   Kind kind = Kind::WholeScreen;
-  std::string name;  // library or screen name
+  // The library or screen name; for a command read from text, a view into
+  // that text.
+  std::string_view name = {};
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   int r3 = 0, c3 = 0;  // where the part goes; r1, c1 when drawn in place
+  // The part's place is written out, also where it is its own.
+  bool placed = false;
+
+  static constexpr ScreenCommand loadLibrary(std::string_view library) {
+    return {.kind = Kind::LoadLibrary, .name = library};
+  }
+  static constexpr ScreenCommand saveScreen() { return {.kind = Kind::SaveScreen}; }
+  static constexpr ScreenCommand restoreScreen() { return {.kind = Kind::RestoreScreen}; }
+  static constexpr ScreenCommand whole(std::string_view screen) {
+    return {.kind = Kind::WholeScreen, .name = screen};
+  }
+  // Rows and columns `from` to `to` of `screen` in their own place.
+  static constexpr ScreenCommand part(std::string_view screen, Place from, Place to) {
+    return {Kind::Part, screen, from.row, from.col, to.row, to.col, from.row, from.col, false};
+  }
+  // The same part with its top left at `at`.
+  static constexpr ScreenCommand part(std::string_view screen, Place from, Place to, Place at) {
+    return {Kind::Part, screen, from.row, from.col, to.row, to.col, at.row, at.col, true};
+  }
+
+  // The command as the screen manager reads it: "~X:S=PRTMEN,(11,1),(14,80)/".
+  std::string text() const;
+
+  friend bool operator==(const ScreenCommand&, const ScreenCommand&) = default;
+  // Whether `text` is this command written out (the command log holds text).
+  friend bool operator==(const ScreenCommand& c, std::string_view text) { return c.text() == text; }
 };
 
 // Parses a command; nothing when the text is not one of the forms above or a
 // rectangle does not fit the 25 x 80 screen. `error` tells what is wrong.
+// The command's name is a view into `text`.
 std::optional<ScreenCommand> parseScreenCommand(std::string_view text,
                                                 std::string* error = nullptr);
 
@@ -35,15 +71,19 @@ class ScreenManager {
  public:
   ScreenManager(ScreenModel& screen, std::filesystem::path libraryDir);
 
-  // Carries out a command; throws FatalError for a command that does not parse,
-  // a library that cannot be loaded or a screen the library lacks.
+  // Carries out a command; throws FatalError for a library that cannot be
+  // loaded, a screen the library lacks or a part that does not fit the
+  // screen.
+  void execute(const ScreenCommand& command);
+  // The same for the command's text; a text that does not parse is a
+  // FatalError too.
   void execute(std::string_view command);
 
   const ScreenLibrary* library() const { return library_ ? &*library_ : nullptr; }
   static std::filesystem::path libraryFile(const std::filesystem::path& dir, std::string_view name);
 
  private:
-  const StoredScreen& screenNamed(const std::string& name, std::string_view command) const;
+  const StoredScreen& screenNamed(const ScreenCommand& command) const;
 
   ScreenModel& screen_;
   std::filesystem::path libraryDir_;

@@ -16,6 +16,28 @@ struct Colours {
   friend constexpr bool operator==(Colours, Colours) = default;
 };
 
+// The sixteen colours of the PC's text screen, by their codes.
+namespace colour {
+inline constexpr std::uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5,
+                              Brown = 6, LightGrey = 7, DarkGrey = 8, LightBlue = 9,
+                              LightGreen = 10, LightCyan = 11, LightRed = 12, LightMagenta = 13,
+                              Yellow = 14, White = 15;
+}  // namespace colour
+
+// The pairs of colours that the programs write in.
+namespace pens {
+inline constexpr Colours WhiteOnBlack{colour::White, colour::Black};
+inline constexpr Colours YellowOnBlack{colour::Yellow, colour::Black};
+inline constexpr Colours GreyOnBlack{colour::LightGrey, colour::Black};
+inline constexpr Colours BlackOnWhite{colour::Black, colour::White};
+inline constexpr Colours WhiteOnRed{colour::White, colour::Red};
+inline constexpr Colours WhiteOnGreen{colour::White, colour::Green};
+inline constexpr Colours WhiteOnBlue{colour::White, colour::Blue};
+inline constexpr Colours BlackOnBlue{colour::Black, colour::Blue};
+inline constexpr Colours YellowOnBlue{colour::Yellow, colour::Blue};
+inline constexpr Colours GreyOnBlue{colour::LightGrey, colour::Blue};
+}  // namespace pens
+
 struct Cell {
   std::uint8_t ch = ' ';
   Colours colours;

@@ -12,8 +12,8 @@ class Tone {
 
 // The reject tone: a key that a field refuses, and pasted text that no
 // question takes.
-inline constexpr int kRejectToneHz = 37;
-inline constexpr int kRejectToneTicks = 10;
+inline constexpr int RejectToneHz = 37;
+inline constexpr int RejectToneTicks = 10;
 
 // Milliseconds that a tone of `ticks` clock ticks lasts.
 constexpr int toneMilliseconds(int ticks) {

@@ -15,7 +15,7 @@ int labelProgramMain(int argc, char** argv, const ProgramProfile& profile) {
   if (!entry) {
     std::fprintf(stderr, "%.*s: not in the list of programs\n",
                  static_cast<int>(profile.name.size()), profile.name.data());
-    return kStatusFatal;
+    return StatusFatal;
   }
   const std::string summary = std::string(entry->summary) + "\n";
   const std::string manual = manualText(*entry);

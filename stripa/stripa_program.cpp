@@ -50,14 +50,15 @@ const ProgramProfile& stripaProfile() {
       .otherHeightRow = 4,
       .textLines = {.firstRow = 3, .col = 20, .showsLineBelow = true},
       .helpReviewLine = 11,
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 500},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {15, 25}),
+                 .refusalPauseMs = 500},
       .print = {},  // text lines and line ends alone, no control strings
-      .screens = {.menu = "~X:S=10FORMAT/",
-                  .label = "~X:S=100/",
+      .screens = {.menu = ScreenCommand::whole("10FORMAT"),
+                  .label = ScreenCommand::whole("100"),
                   .labelLineEnd = LineEnd::Yes,
-                  .save = "~X:S=SAVE100/",
-                  .load = "~X:S=LOAD100/",
-                  .loadStrip = "~X:S=LOAD100,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE100"),
+                  .load = ScreenCommand::whole("LOAD100"),
+                  .loadStrip = ScreenCommand::part("LOAD100", {3, 73}, {18, 80}, {3, 73})},
   };
   return p;
 }

@@ -2,25 +2,13 @@
 // with the code "6"), 15 lines of 25 characters on rows 3 to 17.
 #include "stripb/stripb_program.h"
 
-#include "core/session.h"
 #include "programs/program_table.h"
 
 namespace quillory {
 namespace {
 
-constexpr int kFirstRow = 3;
-constexpr int kFieldCol = 20;
-
-// The tallest label repeats line 1 as line 7. It is shown where line 7
-// lives, so the screen always shows what the label holds.
-void copyLine1IntoLine7(Session& s, const EntrySlot& slot) {
-  if (slot.field != DesignField::textLine(2)) return;
-  s.design.lines[6] = s.design.lines[0];
-  // The old line 7 is cleared first: a shorter copy leaves none of it.
-  s.console.writeAt(kFirstRow + 6, kFieldCol,
-                    std::string(static_cast<std::size_t>(slot.width), ' '));
-  s.console.writeAt(kFirstRow + 6, kFieldCol, s.design.lines[6], LineEnd::Yes);
-}
+constexpr int FirstRow = 3;
+constexpr int FieldCol = 20;
 
 }  // namespace
 
@@ -53,24 +41,26 @@ const ProgramProfile& stripbProfile() {
             .bottomEdgeRow = 0,
             .blankLinesAfter = 2,
             .untypedLines = {3, 4},
-            .labelScreen = "~X:S=135A/",
-            .afterEntry = copyLine1IntoLine7},
+            .labelScreen = ScreenCommand::whole("135A"),
+            // It repeats line 1 as line 7.
+            .copies = {{.line = 7, .from = 1, .after = 2}}},
            // Any other code (only from a label file) runs through all
            // 15 lines, lines 3 and 4 included.
            {.code = "", .lines = 15, .markerRow = 17, .bottomEdgeRow = 0, .blankLinesAfter = 2}},
       .otherHeightRow = 5,
-      .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(18,16)/", .refusalPauseMs = 0},
+      .textLines = {.firstRow = FirstRow, .col = FieldCol},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {18, 16}),
+                 .refusalPauseMs = 0},
       // The boundary code leads text line 1 on its line.
       .print = {.labelStart = {print::Boundary},
                 .labelEnd = {print::CrLf},
                 .jobEnd = {print::Boundary, print::CrLf}},
-      .screens = {.menu = "~X:S=35FORMAT/",
-                  .label = "~X:S=135/",
+      .screens = {.menu = ScreenCommand::whole("35FORMAT"),
+                  .label = ScreenCommand::whole("135"),
                   .labelLineEnd = LineEnd::No,
-                  .save = "~X:S=SAVE200/",
-                  .load = "~X:S=LOAD200/",
-                  .loadStrip = "~X:S=LOAD200,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE200"),
+                  .load = ScreenCommand::whole("LOAD200"),
+                  .loadStrip = ScreenCommand::part("LOAD200", {3, 73}, {18, 80}, {3, 73})},
   };
   return p;
 }

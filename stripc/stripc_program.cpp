@@ -2,29 +2,13 @@
 // main lines on rows 5 to 11 and the wide last line on row 14.
 #include "stripc/stripc_program.h"
 
-#include "core/session.h"
-#include "core/text_entry.h"
 #include "programs/program_table.h"
 
 namespace quillory {
 namespace {
 
-constexpr int kFirstRow = 5;
-constexpr int kFieldCol = 20;
-
-// The prompt for the last line comes on the row after the main lines, once
-// they are done; not when the last line opens again after Home or help.
-void promptForLastLine(Session& s, const EntrySlot& slot, bool reopened) {
-  if (!reopened) {
-    const HeightRow& h = heightRowOf(s.profile, s.design.heightCode);
-    const int promptRow = kFirstRow + h.lines;
-    if (h.code != "1") drawLineMarker(s, promptRow);
-    s.console.setColours(15, 0);
-    s.console.writeAt(promptRow, kFieldCol, " ENTER LAST LINE BELOW.", LineEnd::Yes);
-  }
-  if (s.design.lastLine.empty())
-    s.console.writeAt(slot.row, slot.col, std::string(static_cast<std::size_t>(slot.width), ' '));
-}
+constexpr int FirstRow = 5;
+constexpr int FieldCol = 20;
 
 }  // namespace
 
@@ -50,21 +34,27 @@ const ProgramProfile& stripcProfile() {
            {.code = "2", .lines = 4, .markerRow = 10, .bottomEdgeRow = 10, .blankLinesAfter = 1},
            {.code = "3", .lines = 7, .markerRow = 0, .bottomEdgeRow = 0, .blankLinesAfter = 1}},
       .otherHeightRow = 2,
-      .textLines = {.firstRow = kFirstRow, .col = kFieldCol},
+      .textLines = {.firstRow = FirstRow, .col = FieldCol},
       .lastLine =
-          LastLineLayout{.row = 14, .col = 4, .width = 75, .beforeEntry = promptForLastLine},
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 1000},
+          // Its prompt has a marker unless the label has one line.
+      LastLineLayout{.row = 14,
+                     .col = 4,
+                     .width = 75,
+                     .prompt = " ENTER LAST LINE BELOW.",
+                     .promptMarkedFor = {"2", "3"}},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {15, 25}),
+                 .refusalPauseMs = 1000},
       .print = {.jobStart = {print::Boundary},
                 .beforeEachLine = {print::LineCode},
                 .beforeLastLine = {print::LastLineCode, print::text(" ")},
                 .labelEnd = {print::Boundary},
                 .jobEnd = {print::Boundary}},
-      .screens = {.menu = "~X:S=50FORMAT/",
-                  .label = "~X:S=150/",
+      .screens = {.menu = ScreenCommand::whole("50FORMAT"),
+                  .label = ScreenCommand::whole("150"),
                   .labelLineEnd = LineEnd::Yes,
-                  .save = "~X:S=SAVE300/",
-                  .load = "~X:S=LOAD300/",
-                  .loadStrip = "~X:S=LOAD300,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE300"),
+                  .load = ScreenCommand::whole("LOAD300"),
+                  .loadStrip = ScreenCommand::part("LOAD300", {3, 73}, {18, 80}, {3, 73})},
       .clearAfterLoad = true,
       // Main lines in enlarged print, the last line condensed.
       .pagePitch = {.lines = 5, .lastLine = 120.0 / 7},

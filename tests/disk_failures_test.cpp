@@ -20,10 +20,10 @@ using testing::ScratchMount;
 using testing::StepSession;
 using enum FailureOutcome;
 
-constexpr ToneEvent kFailureTone{37, 50};
+constexpr ToneEvent FailureTone{37, 50};
 // Keys pending when a table runs: a wait for the Space bar takes the first
 // three and leaves "Z"; every other row leaves all four.
-constexpr std::string_view kKeys = "x{Esc}{Space}Z";
+constexpr std::string_view Keys = "x{Esc}{Space}Z";
 
 struct RowCase {
   int number;
@@ -40,9 +40,9 @@ void checkMessageRows(Table table, std::string_view screen, const std::vector<Ro
     SCOPED_TRACE(c.number);
     StepSession t;
     t.t.console.writeAt(5, 1, "MARK");
-    t.t.keyboard.type(kKeys);
+    t.t.keyboard.type(Keys);
     EXPECT_EQ(table(t.s, c.number, 11, "ABC"), c.outcome);
-    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{FailureTone});
     EXPECT_EQ(t.t.commands.back(), screen);
     EXPECT_NE(t.text(5, 1, 4), "MARK");  // the screen was cleared first
     EXPECT_EQ(t.text(18, 20, static_cast<int>(c.message.size()) + 1), c.message + " ");
@@ -98,7 +98,7 @@ TEST(SaveFailureTable, PrinterFailuresGoToThePrinterNoticeUntouched) {
     t.t.console.writeAt(5, 1, "MARK");
     std::size_t commands = t.t.commands.size();
     EXPECT_EQ(handleSaveFailure(t.s, number, 11, "PRN"), PrinterFault);
-    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{FailureTone});
     EXPECT_EQ(t.text(5, 1, 4), "MARK");
     EXPECT_EQ(t.t.commands.size(), commands);
     EXPECT_TRUE(t.t.clock.pauses.empty());
@@ -119,7 +119,7 @@ TEST(SaveFailureTable, CatchAllKeepsTheScreenAndEndsAtTheMenuBar) {
     EXPECT_EQ(t.text(5, 1, 4), "MARK");
     EXPECT_EQ(t.text(8, 15, static_cast<int>(line.size())), line);
     EXPECT_EQ(t.text(10, 15, 31), " RETURNING TO START OF PROGRAM ");
-    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+    EXPECT_EQ(t.t.tone.log, std::vector<ToneEvent>{FailureTone});
     EXPECT_EQ(t.t.clock.pauses, std::vector<std::int64_t>{3000});
   }
 }
@@ -168,7 +168,7 @@ TEST(CheckDataPath, CreatesTheEmptyTestFileOfTheProgramsType) {
 
 void expectNotReady(StepSession& t) {
   t.t.console.writeAt(5, 1, "MARK");
-  t.t.console.setColours(14, 0);
+  t.t.console.setColours(pens::YellowOnBlack);
   EXPECT_FALSE(checkDataPath(t.s, ".LB1"));
   EXPECT_EQ(t.text(17, 10, 23), "DISK OR DRIVE NOT READY");
   EXPECT_EQ(t.colours(17, 10), (Colours{14, 0}));

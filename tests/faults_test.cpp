@@ -49,8 +49,8 @@ using testing::put;
 
 // A key script item that stands for "the fault comes or goes here": an
 // extended key that no keyboard sends. It takes no look of its own.
-constexpr std::string_view kChange = "{s:250}";
-constexpr Key kChangeKey = Key::scan(250);
+constexpr std::string_view Change = "{s:250}";
+constexpr Key ChangeKey = Key::scan(250);
 
 struct Hung : std::runtime_error {
   Hung() : std::runtime_error("the program pauses and sounds without ever reading a key") {}
@@ -102,13 +102,13 @@ class Watch : public Clock, public Tone {
 
  private:
   void note(std::int64_t ms) {
-    if (++sinceLook_ > kMostWithoutALook) throw Hung();
+    if (++sinceLook_ > MostWithoutALook) throw Hung();
     Moment m{ms, {}, commands_.empty() ? std::string() : commands_.back()};
     for (int row = 1; row <= ScreenModel::Rows; ++row) m.rows.push_back(screen_.rowText(row));
     moments.push_back(std::move(m));
   }
 
-  static constexpr int kMostWithoutALook = 20;
+  static constexpr int MostWithoutALook = 20;
   TestClock& clock_;
   TestTone& tone_;
   const ScreenModel& screen_;
@@ -125,7 +125,7 @@ class ChangingKeyboard : public Keyboard {
     for (;;) {
       watch_.looked();
       std::optional<KeyInput> k = keys_.takeInput();
-      if (!k || k->key != kChangeKey) return k;
+      if (!k || k->key != ChangeKey) return k;
       change();
     }
   }
@@ -133,7 +133,7 @@ class ChangingKeyboard : public Keyboard {
     for (;;) {
       watch_.looked();
       KeyInput k = keys_.waitInput();
-      if (k.key != kChangeKey) return k;
+      if (k.key != ChangeKey) return k;
       change();
     }
   }
@@ -159,18 +159,18 @@ class HangGuard {
  public:
   HangGuard() {
     std::signal(SIGALRM, [](int) {
-      constexpr char kMessage[] = "\nthe program hung in a file or printer operation\n";
-      [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+      constexpr char Message[] = "\nthe program hung in a file or printer operation\n";
+      [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, Message, sizeof Message - 1);
       _exit(1);
     });
-    alarm(kSeconds);
+    alarm(Seconds);
   }
   ~HangGuard() { alarm(0); }
   HangGuard(const HangGuard&) = delete;
   HangGuard& operator=(const HangGuard&) = delete;
 
  private:
-  static constexpr unsigned kSeconds = 120;
+  static constexpr unsigned Seconds = 120;
 };
 
 // One run of STRIPA from its entry on the test face, with the real label
@@ -203,8 +203,9 @@ class FaultRun {
 
   std::string text(int row, int col, int count) const { return t.screen.text(row, col, count); }
   const LabelDesign& design() const { return session->design; }
-  std::size_t countSent(std::string_view command) const {
-    return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));
+  std::size_t countSent(const ScreenCommand& command) const {
+    return static_cast<std::size_t>(
+        std::count(t.commands.begin(), t.commands.end(), command.text()));
   }
 
   // The menu bar, drawn whole and waiting for a key on its first item.
@@ -238,14 +239,14 @@ class FaultRun {
   bool scriptEnded = false;
 };
 
-constexpr ToneEvent kFailureTone{37, 50};
+constexpr ToneEvent FailureTone{37, 50};
 
 // Menu bar keys: each from the first item, where the menu bar always begins.
-const std::string kLoad = "{Right}{Enter}";
-const std::string kSave = "{Right}{Right}{Enter}";
+const std::string Load = "{Right}{Enter}";
+const std::string Save = "{Right}{Right}{Enter}";
 // A new label of the smallest stock with one line, confirmed at the review:
 // the print screen follows.
-const std::string kNewLabelToPrint = "{Enter}{Enter}{Enter}yHELLO{Enter}Y";
+const std::string NewLabelToPrint = "{Enter}{Enter}{Enter}yHELLO{Enter}Y";
 
 std::string fileOf(const std::vector<std::string>& records) {
   std::string bytes;
@@ -330,8 +331,8 @@ TEST(DiskFull, MidSaveKeepsTheOldFileAndTheNextSaveWorks) {
       fs::remove(run.t.labelsDir() / "FILL");
     };
     // Load BIG, leave the label screen with Esc, save over KEEP twice.
-    run.run(kLoad + "BIG{Enter}{Esc}" + std::string(kChange) + kSave + "KEEP{Enter}" +
-                std::string(kChange) + kSave + "KEEP{Enter}",
+    run.run(Load + "BIG{Enter}{Esc}" + std::string(Change) + Save + "KEEP{Enter}" +
+                std::string(Change) + Save + "KEEP{Enter}",
             {fault, cure});
     limit.reset();
 
@@ -341,7 +342,7 @@ TEST(DiskFull, MidSaveKeepsTheOldFileAndTheNextSaveWorks) {
     EXPECT_EQ(m.text(8, 15, static_cast<int>(c.failureLine.size())), c.failureLine);
     EXPECT_EQ(m.text(10, 15, 31), " RETURNING TO START OF PROGRAM ");
     EXPECT_EQ(m.text(22, 10, 39), "FILE BEING SAVED TO DISK FILE KEEP.LB1 ");
-    EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+    EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{FailureTone});
     run.expectMenuBar();
     // The second save wrote the label that stayed in memory.
     EXPECT_EQ(bytesOf(keep), fileOf(bigLabel()));
@@ -390,8 +391,8 @@ TEST(DataDirectory, GoneOrWriteProtectedBetweenTwoSaves) {
     FaultRun run;
     DataDirectoryFault fault(run, kind);
     std::string first;
-    run.run(kNewLabelToPrint + "{Esc}" + kSave + "ONE{Enter}" + std::string(kChange) + kSave +
-                kLoad + std::string(kChange) + kSave + "TWO{Enter}",
+    run.run(NewLabelToPrint + "{Esc}" + Save + "ONE{Enter}" + std::string(Change) + Save + Load +
+                std::string(Change) + Save + "TWO{Enter}",
             {[&] {
                first = bytesOf(run.t.labelsDir() / "ONE.LB1");
                fault.come();
@@ -422,13 +423,13 @@ TEST(DataDirectory, GoneOrWriteProtectedBetweenTwoSaves) {
 TEST(DataDirectory, GoneWhileTheSavesNameIsTyped) {
   FaultRun run;
   DataDirectoryFault fault(run, DirFault::Removed);
-  run.run(kNewLabelToPrint + "{Esc}" + kSave + std::string(kChange) + "TWO{Enter}" +
-              std::string(kChange) + kSave + "TWO{Enter}",
+  run.run(NewLabelToPrint + "{Esc}" + Save + std::string(Change) + "TWO{Enter}" +
+              std::string(Change) + Save + "TWO{Enter}",
           {[&] { fault.come(); }, [&] { fault.go(); }});
 
   // " PATH NOT FOUND " on the save screen while the retry's listing fails
   // the same way (the second tone); that ends the step at the menu bar.
-  EXPECT_EQ(run.t.tone.log, (std::vector<ToneEvent>{kFailureTone, kFailureTone}));
+  EXPECT_EQ(run.t.tone.log, (std::vector<ToneEvent>{FailureTone, FailureTone}));
   EXPECT_EQ(run.watch.during(0, 1).text(18, 20, 16), " PATH NOT FOUND ");
   EXPECT_EQ(run.watch.during(0, 1).text(2, 5, 11), "DATA PATH: ");
   EXPECT_EQ(run.watch.pausesOf(3000), 0u);
@@ -450,8 +451,8 @@ TEST(DataDirectory, WriteProtectedWhileTheSavesNameIsTyped) {
     fault.go();
   };
   // Other keys do nothing at the Space-bar wait; after it a new name is asked.
-  run.run(kNewLabelToPrint + "{Esc}" + kSave + std::string(kChange) + "ONE{Enter}x{Esc}" +
-              std::string(kChange) + "{Space}ONE{Enter}",
+  run.run(NewLabelToPrint + "{Esc}" + Save + std::string(Change) + "ONE{Enter}x{Esc}" +
+              std::string(Change) + "{Space}ONE{Enter}",
           {[&] { fault.come(); }, atSpaceBar});
 
   const Moment wait{0, asked, {}};
@@ -459,7 +460,7 @@ TEST(DataDirectory, WriteProtectedWhileTheSavesNameIsTyped) {
   EXPECT_EQ(wait.text(18, 20, 21), " DISK WRITE PROTECTED");
   EXPECT_EQ(wait.text(10, 20, 21), "DISK DRIVE NOT READY ");
   EXPECT_EQ(wait.text(12, 20, 26), "ENTER SPACE BAR WHEN READY");
-  EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+  EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{FailureTone});
   run.expectMenuBar();
   EXPECT_EQ(bytesOf(run.t.labelsDir() / "ONE.LB1"), fileOf(fileRecords(run.design())));
 }
@@ -469,8 +470,8 @@ TEST(DataDirectory, GoneWhileTheLoadsNameIsTyped) {
   DataDirectoryFault fault(run, DirFault::Removed);
   const std::string one = fileOf(labelOf("ONE"));
   put(run.t.labelsDir() / "ONE.LB1", one);
-  run.run(kNewLabelToPrint + "{Esc}" + kLoad + std::string(kChange) + "ONE{Enter}" +
-              std::string(kChange) + kLoad + "ONE{Enter}",
+  run.run(NewLabelToPrint + "{Esc}" + Load + std::string(Change) + "ONE{Enter}" +
+              std::string(Change) + Load + "ONE{Enter}",
           {[&] { fault.come(); },
            [&] {
              EXPECT_EQ(run.design().lines[0], "HELLO");
@@ -484,7 +485,7 @@ TEST(DataDirectory, GoneWhileTheLoadsNameIsTyped) {
   for (int nth : {0, 1}) {
     EXPECT_EQ(run.watch.during(2000, nth).text(18, 20, 16), " PATH NOT FOUND ");
   }
-  EXPECT_EQ(run.t.tone.log, (std::vector<ToneEvent>{kFailureTone, kFailureTone}));
+  EXPECT_EQ(run.t.tone.log, (std::vector<ToneEvent>{FailureTone, FailureTone}));
   EXPECT_EQ(run.countSent(run.program.screens.menu), 3u);
   // Then the load works: the label screen with the loaded line.
   run.expectLabelScreen();
@@ -497,7 +498,7 @@ TEST(DataDirectory, GoneWhileTheLoadsNameIsTyped) {
 struct PrinterCase {
   const char* what;
   std::string target;  // the device line of LPT1; "@" stands for the targets' directory
-  std::string_view notice;
+  ScreenCommand notice;
   std::string job;  // keys of the failing try, with change keys where things change
   std::chrono::milliseconds stallLimit = PosixPrinter::DefaultStallLimit;
 };
@@ -580,7 +581,7 @@ std::size_t openDescriptors() {
 
 TEST(PrinterFaults, EachEndsInItsNoticeAndTheNextJobWorks) {
   using Changes = std::vector<std::function<void()>>;
-  const std::string change(kChange);
+  const std::string change(Change);
   const std::string threeCopies = change + "3{Enter}{none}{none}{none}";
   struct Row {
     PrinterCase c;
@@ -621,7 +622,7 @@ TEST(PrinterFaults, EachEndsInItsNoticeAndTheNextJobWorks) {
     const std::size_t descriptors = openDescriptors();
     Changes changes = row.faults(b);
     changes.push_back([&b] { b.mend(); });
-    b.run.run(kNewLabelToPrint + "0{Enter}" + row.c.job + change + "2{Enter}", changes);
+    b.run.run(NewLabelToPrint + "0{Enter}" + row.c.job + change + "2{Enter}", changes);
 
     // The notice over the saved screen for 3 seconds, then the print screen afresh.
     const std::vector<std::string>& sent = b.run.t.commands;
@@ -721,20 +722,20 @@ TEST(BadLabelFiles, ReplacingTheFileLosesNothing) {
       put(abc, fileOf(better));
     };
     // Load ABC, back to the menu bar, then ABC again by an empty name (the last one).
-    const std::string keys = kLoad + "ABC{Enter}{Esc}" + std::string(kChange) + kLoad + "{Enter}";
+    const std::string keys = Load + "ABC{Enter}{Esc}" + std::string(Change) + Load + "{Enter}";
     if (!c.message.empty()) {
       // After the message the listing asks again; ABC is good by then.
-      run.run(keys + std::string(kChange) + "{Enter}{Esc}", {replace, restore});
+      run.run(keys + std::string(Change) + "{Enter}{Esc}", {replace, restore});
       ASSERT_EQ(run.watch.pausesOf(2000), 1u);
       const Moment& m = run.watch.during(2000);
       EXPECT_EQ(m.text(18, 20, static_cast<int>(c.message.size())), c.message);
       EXPECT_EQ(m.lastCommand, "~X:S=LOAD100/");
-      EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+      EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{FailureTone});
       EXPECT_EQ(before, good) << "the label in memory changed";
       EXPECT_EQ(fileRecords(run.design()), better);
     } else {
       // The file loads as the format reads it; a save of it keeps every record.
-      run.run(keys + "{Esc}" + kSave + "XYZ{Enter}", {replace});
+      run.run(keys + "{Esc}" + Save + "XYZ{Enter}", {replace});
       EXPECT_TRUE(run.t.tone.log.empty());
       if (c.bytes.ends_with("\r\n")) {
         // Exactly its 15 records with CR LF: the save gives back the same bytes.
@@ -767,10 +768,10 @@ TEST(BadLabelFiles, SavingOverSomethingThatIsNoFileAsksForAnotherName) {
       put(abc / "INSIDE", "KEPT");
     }
     std::string asked;
-    run.run(kNewLabelToPrint + "{Esc}" + kSave + "ABC{Enter}" + std::string(kChange) + "ABD{Enter}",
+    run.run(NewLabelToPrint + "{Esc}" + Save + "ABC{Enter}" + std::string(Change) + "ABD{Enter}",
             {[&] { asked = run.text(18, 20, 26); }});
     EXPECT_EQ(asked, " PATH / FILE ACCESS ERROR ");
-    EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{kFailureTone});
+    EXPECT_EQ(run.t.tone.log, std::vector<ToneEvent>{FailureTone});
     EXPECT_EQ(run.watch.pausesOf(2000) + run.watch.pausesOf(3000), 0u)
         << "the save's retry has no pause";
     run.expectMenuBar();

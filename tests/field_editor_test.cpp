@@ -22,7 +22,7 @@ constexpr FieldEnd E = FieldEnd::Entered;
 // Runs one edit of a 6-wide field at row 5, column 20 that shows "OLD".
 struct EditRun {
   explicit EditRun(const char* keys) {
-    t.console.setColours(15, 0);
+    t.console.setColours(pens::WhiteOnBlack);
     t.console.writeAt(5, 20, "OLD");
     t.keyboard.type(keys);
   }
@@ -60,8 +60,8 @@ TEST(FieldEditor, EditingRulesOfBothCopies) {
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
       EditRun r(c.keys);
-      FieldResult res =
-          prompt ? editPromptField(r.p, Field{5, 20, 6}) : editLineField(r.p, Field{5, 20, 6});
+      FieldResult res = prompt ? editPromptField(r.p.console, r.p.keyboard, Field{5, 20, 6})
+                               : editLineField(r.p.console, r.p.keyboard, Field{5, 20, 6});
       EXPECT_EQ(res.end, c.end) << c.keys;
       EXPECT_EQ(res.text, c.text) << c.keys;
       EXPECT_EQ(r.shows(), c.shows) << c.keys;
@@ -85,7 +85,7 @@ TEST(FieldEditor, CommandKeysOfTheLineField) {
                  Case{"{Del}", FieldEnd::EraseAndRestartKey, "OLD   ", ""},
                  Case{"A{End}", FieldEnd::EraseAndMenuKey, "A.....", ""}}) {
     EditRun r(c.keys);
-    FieldResult res = editLineField(r.p, Field{5, 20, 6});
+    FieldResult res = editLineField(r.p.console, r.p.keyboard, Field{5, 20, 6});
     EXPECT_EQ(res.end, c.end) << c.keys;
     EXPECT_EQ(res.text, c.text) << c.keys;
     EXPECT_EQ(r.shows(), c.shows) << c.keys;
@@ -95,7 +95,7 @@ TEST(FieldEditor, CommandKeysOfTheLineField) {
 
 TEST(FieldEditor, PromptFieldRejectsTheEntryKeysAndEndsOnEnd) {
   EditRun r("{AltH}{Home}{Ins}{Del}AB{End}");
-  FieldResult res = editPromptField(r.p, Field{5, 20, 6});
+  FieldResult res = editPromptField(r.p.console, r.p.keyboard, Field{5, 20, 6});
   EXPECT_EQ(res.end, FieldEnd::EndKey);
   EXPECT_EQ(res.text, "");
   EXPECT_EQ(r.t.tone.log.size(), 4u);
@@ -105,14 +105,14 @@ TEST(FieldEditor, PromptFieldRejectsTheEntryKeysAndEndsOnEnd) {
 TEST(FieldEditor, CursorFollowsThePositionAndKeysTypedAheadAreTakenInOrder) {
   EditRun r("ABCDEF");
   r.t.keyboard.type("{BS}{Enter}rest");
-  FieldResult res = editLineField(r.p, Field{5, 20, 6});
+  FieldResult res = editLineField(r.p.console, r.p.keyboard, Field{5, 20, 6});
   EXPECT_EQ(res.text, "ABCDE");
   EXPECT_TRUE(r.t.screen.cursorVisible());
   EXPECT_EQ(r.t.keyboard.pending(), 4u);
   EditRun full("ABCD");
   full.t.keyboard.type("");
   try {
-    editLineField(full.p, Field{5, 20, 4});
+    editLineField(full.p.console, full.p.keyboard, Field{5, 20, 4});
   } catch (const ScriptEnded&) {
   }
   EXPECT_EQ(full.t.screen.cursorCol(), 24) << "a full field leaves the cursor just after it";
@@ -140,8 +140,8 @@ TEST(FieldEditor, PastesAndKeysTypedTogetherAreRefusedWithOneTone) {
   for (auto& c : cases) {
     for (bool prompt : {false, true}) {
       EditRun r(c.keys);
-      FieldResult res =
-          prompt ? editPromptField(r.p, Field{5, 20, 6}) : editLineField(r.p, Field{5, 20, 6});
+      FieldResult res = prompt ? editPromptField(r.p.console, r.p.keyboard, Field{5, 20, 6})
+                               : editLineField(r.p.console, r.p.keyboard, Field{5, 20, 6});
       const std::string what = std::string(c.keys).substr(0, 80);
       EXPECT_EQ(res.end, c.end) << what;
       EXPECT_EQ(res.text, c.text) << what;

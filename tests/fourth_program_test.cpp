@@ -21,7 +21,7 @@
 namespace quillory::testing {
 namespace {
 
-constexpr ProgramEntry kStripT{
+constexpr ProgramEntry StripT{
     .name = "STRIPT",
     .folder = "stript",
     .fileType = ".LBT",
@@ -34,7 +34,7 @@ constexpr ProgramEntry kStripT{
 ProgramList withStripT() {
   static const std::vector<const ProgramEntry*> list = [] {
     std::vector<const ProgramEntry*> l(programList().begin(), programList().end());
-    l.push_back(&kStripT);
+    l.push_back(&StripT);
     return l;
   }();
   return list;
@@ -43,8 +43,8 @@ ProgramList withStripT() {
 const ProgramProfile& stripTest() {
   using F = DesignField;
   static const ProgramProfile p{
-      .name = kStripT.name,
-      .fileType = kStripT.fileType,
+      .name = StripT.name,
+      .fileType = StripT.fileType,
       .refusalColumn = 10,
       .records = recordsWithLines(3, {F::width(), F::height()}),
       .widthMenu =
@@ -61,24 +61,25 @@ const ProgramProfile& stripTest() {
            {.code = "T", .lines = 3, .markerRow = 7, .bottomEdgeRow = 0, .blankLinesAfter = 0}},
       .otherHeightRow = 1,
       .textLines = {.firstRow = 5, .col = 20},
-      .review = {.command = "~X:S=350B,(1,49),(6,80),(15,25)/", .refusalPauseMs = 0},
+      .review = {.command = ScreenCommand::part("350B", {1, 49}, {6, 80}, {15, 25}),
+                 .refusalPauseMs = 0},
       .print = {.jobStart = {print::text("<JOB>")},
                 .labelStart = {print::Boundary},
                 .beforeEachLine = {print::text("> ")},
                 .labelEnd = {print::text("<END>"), print::CrLf},
                 .jobEnd = {print::LineCode, print::text("<EOJ>")}},
       // Screens of the stored library, borrowed: a new program would bring its own.
-      .screens = {.menu = "~X:S=10FORMAT/",
-                  .label = "~X:S=100/",
+      .screens = {.menu = ScreenCommand::whole("10FORMAT"),
+                  .label = ScreenCommand::whole("100"),
                   .labelLineEnd = LineEnd::Yes,
-                  .save = "~X:S=SAVE100/",
-                  .load = "~X:S=LOAD100/",
-                  .loadStrip = "~X:S=LOAD100,(3,73),(18,80),(3,73)/"},
+                  .save = ScreenCommand::whole("SAVE100"),
+                  .load = ScreenCommand::whole("LOAD100"),
+                  .loadStrip = ScreenCommand::part("LOAD100", {3, 73}, {18, 80}, {3, 73})},
   };
   return p;
 }
 
-const char kMarker = '\x10';
+const char Marker = '\x10';
 
 TEST(FourthProgram, DesignsAndPrintsFromItsProfileAlone) {
   ProgramRun r(stripTest());
@@ -105,7 +106,7 @@ TEST(FourthProgram, DesignsAndPrintsFromItsProfileAlone) {
 
   ProgramRun screen(stripTest());
   screen.run("{Enter}{Right}{Enter}{Enter}y");
-  EXPECT_EQ(screen.text(6, 17, 1)[0], kMarker) << "the outline's marker";
+  EXPECT_EQ(screen.text(6, 17, 1)[0], Marker) << "the outline's marker";
   EXPECT_EQ(screen.text(7, 19, 22), std::string(22, '\xDF'))
       << "a bottom edge 2 wider than the field";
   EXPECT_EQ(screen.cursor(), std::pair(5, 20));
@@ -131,7 +132,7 @@ TEST(FourthProgram, SavesAndLoadsItsOwnFileType) {
   // The label screen of the tall, narrow stock: three lines, a right edge
   // at column 31, no bottom edge, entry open at line 1.
   EXPECT_EQ(load.text(7, 20, 10), "LINE THREE");
-  EXPECT_EQ(load.text(7, 17, 1)[0], kMarker);
+  EXPECT_EQ(load.text(7, 17, 1)[0], Marker);
   for (int row = 5; row <= 7; ++row) EXPECT_EQ(load.text(row, 31, 1), "\xDD") << row;
   EXPECT_EQ(load.cursor(), std::pair(5, 20));
 }
@@ -162,16 +163,16 @@ TEST(FourthProgram, TakesItsPlaceInTheMenuFromItsEntry) {
     t.keyboard.type(keys);
     const MenuChoice choice =
         runLabelMenu(t.console, t.keyboard, TestPlatform::defaultBlock(), withStripT());
-    EXPECT_EQ(choice.program, &kStripT) << keys;
+    EXPECT_EQ(choice.program, &StripT) << keys;
   }
-  EXPECT_EQ(programCommandLine(MenuChoice{&kStripT}, "/usr/bin", "h"),
+  EXPECT_EQ(programCommandLine(MenuChoice{&StripT}, "/usr/bin", "h"),
             (std::vector<std::string>{"/usr/bin/stript", "h"}));
 }
 
 TEST(FourthProgram, IsNamedInTheHelpTextsFromItsEntry) {
   EXPECT_EQ(programNamesText(withStripT()), "STRIPA, STRIPB, STRIPC or STRIPT");
   EXPECT_EQ(fileTypesText(withStripT()), ".LB1, .LB2, .LB3 or .LBT");
-  EXPECT_EQ(manualText(kStripT, withStripT()),
+  EXPECT_EQ(manualText(StripT, withStripT()),
             "Full documentation: man stript; the hand-over file, drives and printer\n"
             "targets: man stripa\n");
   const std::string choices = menuChoicesText(withStripT());

@@ -30,13 +30,13 @@ using testing::bytesOf;
 using testing::put;
 
 // Texts that a careless reader or writer would spoil.
-const std::vector<std::string> kTrickyTexts = {"  LEADING BLANKS",     "COMMA, AND \"QUOTES\"",
-                                               "\x80\x81\xe1\xfe\xff", "",
-                                               "'SINGLE' ;:",          "~X:S=LOAD100/"};
+const std::vector<std::string> TrickyTexts = {"  LEADING BLANKS",     "COMMA, AND \"QUOTES\"",
+                                              "\x80\x81\xe1\xfe\xff", "",
+                                              "'SINGLE' ;:",          "~X:S=LOAD100/"};
 
 void fillDesign(Session& s) {
   for (std::size_t i = 0; i < s.profile.records.size(); ++i)
-    fieldOf(s.design, s.profile.records[i]) = kTrickyTexts[i % kTrickyTexts.size()];
+    fieldOf(s.design, s.profile.records[i]) = TrickyTexts[i % TrickyTexts.size()];
 }
 
 std::string fileOf(const Session& s) {
@@ -362,11 +362,11 @@ TEST(LoadStep, AfterAMessageRowTheRetryClearsTheBand) {
 }
 
 // Names a DOS file name cannot hold, or that would leave the data directory.
-const char* const kBadNames[] = {"\\EVIL", "A/B", "C:X", "A.B", "A*",  "A?",   "A B",
-                                 " ABC",   "CON", "prn", "Aux", "NUL", "COM1", "lpt9"};
+const char* const BadNames[] = {"\\EVIL", "A/B", "C:X", "A.B", "A*",  "A?",   "A B",
+                                " ABC",   "CON", "prn", "Aux", "NUL", "COM1", "lpt9"};
 
 TEST(LabelFiles, BadNamesAreRefusedAndNothingIsWrittenElsewhere) {
-  for (const char* name : kBadNames) {
+  for (const char* name : BadNames) {
     SCOPED_TRACE(name);
     StepSession t;
     EXPECT_FALSE(save(t, std::string(name) + "{Enter}"));

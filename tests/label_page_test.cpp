@@ -59,7 +59,7 @@ TEST_P(PageOfEveryStock, HasTheStocksSizeAndEveryCellInside) {
   }
 }
 
-const StockCase kStocks[] = {
+const StockCase AllStocks[] = {
     // STRIPA: five widths, five heights (each with one blank line after).
     {&stripaProfile(), "1", "23", 2.5, 2 / 6.0},
     {&stripaProfile(), "2", "28", 3, 3 / 6.0},
@@ -77,7 +77,7 @@ const StockCase kStocks[] = {
     {&stripcProfile(), "2", "23", 5, 1},
     {&stripcProfile(), "3", "23", 5, 1.5},
 };
-INSTANTIATE_TEST_SUITE_P(Stocks, PageOfEveryStock, ::testing::ValuesIn(kStocks));
+INSTANTIATE_TEST_SUITE_P(Stocks, PageOfEveryStock, ::testing::ValuesIn(AllStocks));
 
 TEST(LabelPage, LinesStandInTheirBandsAtTheProgramsPitch) {
   const ProgramProfile& c = stripcProfile();

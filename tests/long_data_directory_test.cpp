@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDeep =
+constexpr const char* Deep =
     "LABELS\\ARCHIVE\\CUSTOMERS\\NORTHERNREGION\\WAREHOUSE07\\SHIPPING\\RETURNS\\BYYEAR\\2024\\"
     "QUARTER3\\DEEP\\LABELS";
 
@@ -79,7 +79,7 @@ TEST(LongDataDirectory, TheMenuBarAndTheLabelScreenKeepTheirRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     ProgramRun shallow, deep;
-    deep.block = blockWithDirectory(kDeep);
+    deep.block = blockWithDirectory(Deep);
     shallow.run(c.keys);
     deep.run(c.keys);
     expectInPlace(rowsOf(shallow.t.screen), rowsOf(deep.t.screen), c.row, c.col, c.text);
@@ -102,8 +102,8 @@ TEST(LongDataDirectory, TheSaveAndTheLoadKeepThePathOnItsRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     StepSession shallow;
-    StepSession deep(stripaProfile(), blockWithDirectory(kDeep));
-    makeDirectory(deep.t, kDeep);
+    StepSession deep(stripaProfile(), blockWithDirectory(Deep));
+    makeDirectory(deep.t, Deep);
     // The listing and the name field, waiting for the name.
     EXPECT_FALSE(shallow.run("", c.step));
     EXPECT_FALSE(deep.run("", c.step));
@@ -120,7 +120,7 @@ TEST(LongDataDirectory, LabelsMenuKeepsItWithinTheBox) {
     }
     return rowsOf(t.screen);
   };
-  expectInPlace(menu(shallow, TestPlatform::defaultBlock()), menu(deep, blockWithDirectory(kDeep)),
+  expectInPlace(menu(shallow, TestPlatform::defaultBlock()), menu(deep, blockWithDirectory(Deep)),
                 16, 23, "DATA FILES - ...\\DEEP\\LABELS\\");
 }
 

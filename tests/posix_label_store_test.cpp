@@ -338,6 +338,7 @@ TEST_F(PosixLabelStoreTest, AnEndingSignalInTheMiddleOfASaveRemovesItsNewFile) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    terminal_signals::addEndingCleanup(removeSaveInProgress);
     terminal_signals::install();
     struct sigaction sa {};
     sa.sa_handler = [](int) { raise(SIGTERM); };

@@ -37,8 +37,9 @@ struct PrintBench : testing::StepSession {
     return n.has_value();
   }
 
-  std::size_t countSent(std::string_view command) const {
-    return static_cast<std::size_t>(std::count(t.commands.begin(), t.commands.end(), command));
+  std::size_t countSent(const ScreenCommand& command) const {
+    return static_cast<std::size_t>(
+        std::count(t.commands.begin(), t.commands.end(), command.text()));
   }
 };
 
@@ -57,8 +58,8 @@ TEST(PrintStep, WorkedExamplesTwoCopiesOfTheSmallestLabel) {
     EXPECT_EQ(b.t.printer.jobs[0], c.bytes);
     EXPECT_EQ(b.t.printer.opened, std::vector<std::string>{"LPT1:"});
     EXPECT_FALSE(b.t.printer.isOpen());
-    EXPECT_EQ(b.t.commands, (std::vector<std::string>{std::string(screens::PrintScreen),
-                                                      std::string(screens::PrintingPanel)}));
+    EXPECT_EQ(b.t.commands, (std::vector<std::string>{screens::PrintScreen.text(),
+                                                      screens::PrintingPanel.text()}));
     EXPECT_EQ(b.text(22, 53, 3), " 2 ");
     EXPECT_EQ(b.t.screen.cell(22, 54).colours, (Colours{15, 0}));
   }
@@ -289,7 +290,7 @@ TEST(PrintStep, EscMidJobThenANewJobOpensWithoutANotice) {
 struct FailureCase {
   std::string name;
   int number;
-  std::string_view notice;
+  ScreenCommand notice;
   void (*inject)(TestPrinter&, int);
   std::string keys;  // the failed try of 3 copies (one look per label sent), then 2 copies
   std::size_t jobsBeforeRetry;  // jobs opened by the failed try
@@ -365,9 +366,9 @@ TEST(PrintStep, FailureInTheTestLabelAsksAgain) {
 TEST(PrinterFailure, FromTheSaveStepTheDeviceIsNotOpen) {
   PrintBench b(stripaProfile());
   handlePrinterFailure(b.s, 24);
-  EXPECT_EQ(b.t.commands, (std::vector<std::string>{std::string(screens::SaveScreen),
-                                                    std::string(screens::TimeoutNotice),
-                                                    std::string(screens::RestoreScreen)}));
+  EXPECT_EQ(b.t.commands,
+            (std::vector<std::string>{screens::SaveScreen.text(), screens::TimeoutNotice.text(),
+                                      screens::RestoreScreen.text()}));
   EXPECT_EQ(b.t.printer.closes, 0);
   EXPECT_EQ(b.t.clock.pauses, std::vector<std::int64_t>{3000});
 }

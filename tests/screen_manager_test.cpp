@@ -68,22 +68,59 @@ TEST_F(ScreenManagerTest, PartInPlaceAndMovedLeaveTheRestAlone) {
 TEST_F(ScreenManagerTest, RestoreBringsBackTheLastSave) {
   Console console(screen, manager);
   console.writeAt(5, 5, "first");
-  console.command("~X:B=#1/");
+  console.command(ScreenCommand::saveScreen());
   console.writeAt(5, 5, "other");
-  console.command("~X:B=#1/");
-  console.command("~X:S=PIC/");
-  console.command("~X:S=#1/");
+  console.command(ScreenCommand::saveScreen());
+  console.command(ScreenCommand::whole("PIC"));
+  console.command(ScreenCommand::restoreScreen());
   EXPECT_EQ(screen.text(5, 5, 5), "other");
 }
 
 TEST_F(ScreenManagerTest, CommandsAreNeverShownAndLabelTextIsNeverACommand) {
   Console console(screen, manager);
   console.writeAt(1, 1, "x");
-  console.command("~X:S=PIC,(1,1),(1,1),(20,20)/", LineEnd::Yes);
+  console.command(ScreenCommand::part("PIC", {1, 1}, {1, 1}, {20, 20}), LineEnd::Yes);
   EXPECT_EQ(screen.text(1, 1, 2), "x ");
   console.writeAt(4, 1, "~X:S=PIC/");
   EXPECT_EQ(screen.text(4, 1, 9), "~X:S=PIC/");
   EXPECT_EQ(screen.cell(5, 1).ch, ' ');
+}
+
+// A command built in code is written as the screen manager reads it, and
+// reads back as the same command: the command log shows what was sent.
+TEST(ScreenCommand, IsWrittenAsItIsRead) {
+  struct Case {
+    ScreenCommand command;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {ScreenCommand::loadLibrary("QLRY"), "~X:L=QLRY/"},
+      {ScreenCommand::saveScreen(), "~X:B=#1/"},
+      {ScreenCommand::restoreScreen(), "~X:S=#1/"},
+      {ScreenCommand::whole("10FORMAT"), "~X:S=10FORMAT/"},
+      {ScreenCommand::part("PRTMEN", {11, 1}, {14, 80}), "~X:S=PRTMEN,(11,1),(14,80)/"},
+      {ScreenCommand::part("PRTMEN", {15, 1}, {24, 80}, {15, 1}),
+       "~X:S=PRTMEN,(15,1),(24,80),(15,1)/"},
+      {ScreenCommand::part("350A", {14, 49}, {17, 80}, {10, 25}),
+       "~X:S=350A,(14,49),(17,80),(10,25)/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.command.text(), c.text);
+    EXPECT_EQ(parseScreenCommand(c.text), c.command) << c.text;
+  }
+}
+
+// A part built in code that does not fit the screen stops as one read
+// from text does.
+TEST_F(ScreenManagerTest, APartBuiltOutsideTheScreenStops) {
+  try {
+    manager.execute(ScreenCommand::part("PIC", {20, 70}, {25, 80}, {21, 70}));
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "bad screen command ~X:S=PIC,(20,70),(25,80),(21,70)/: moved part does not fit the "
+              "25 x 80 screen");
+  }
 }
 
 TEST_F(ScreenManagerTest, FaultsStopWithAClearMessage) {

@@ -58,13 +58,14 @@ Colours at(const StoredScreen& s, int row, int col) {
 // Every command string the three programs send: the shared ones and each
 // program's own, read from the programs themselves.
 std::vector<std::string> everyCommand() {
-  std::vector<std::string> all(std::begin(screens::Shared), std::end(screens::Shared));
+  std::vector<std::string> all;
+  for (const ScreenCommand& c : screens::Shared) all.push_back(c.text());
   for (const ProgramProfile* p : labelPrograms()) {
-    for (std::string_view c : {p->screens.menu, p->screens.label, p->screens.save, p->screens.load,
-                               p->screens.loadStrip, p->review.command})
-      all.emplace_back(c);
+    for (const ScreenCommand& c : {p->screens.menu, p->screens.label, p->screens.save,
+                                   p->screens.load, p->screens.loadStrip, p->review.command})
+      all.push_back(c.text());
     for (const HeightRow& h : p->heights)
-      if (!h.labelScreen.empty()) all.emplace_back(h.labelScreen);
+      if (h.labelScreen) all.push_back(h.labelScreen->text());
   }
   return all;
 }
@@ -83,12 +84,12 @@ TEST(ScreenPictures, EveryCommandFindsItsScreenAndEveryScreenIsUsed) {
         break;
       case ScreenCommand::Kind::WholeScreen:
         EXPECT_NE(library().find(cmd->name), nullptr);
-        sent.insert(cmd->name);
+        sent.emplace(cmd->name);
         break;
       case ScreenCommand::Kind::Part: {
         const StoredScreen* s = library().find(cmd->name);
         ASSERT_NE(s, nullptr);
-        sent.insert(cmd->name);
+        sent.emplace(cmd->name);
         EXPECT_LE(cmd->r3 + cmd->r2 - cmd->r1, 25);
         EXPECT_LE(cmd->c3 + cmd->c2 - cmd->c1, 80);
         // The part holds a picture, not blank cells.
@@ -129,10 +130,10 @@ TEST(ScreenPictures, AWalkThroughEachProgramFindsEveryScreen) {
       }
     }
     const ProgramProfile& p = run.program;
-    for (std::string_view c : {screens::StockConfirmation, screens::HelpPage, p.review.command,
-                               screens::PrintScreen, screens::PrintingPanel, screens::PauseBox,
-                               p.screens.save, p.screens.loadStrip, screens::LeavingBox})
-      EXPECT_TRUE(run.sent(c)) << "the walk did not send " << c;
+    for (const ScreenCommand& c : {screens::StockConfirmation, screens::HelpPage, p.review.command,
+                                   screens::PrintScreen, screens::PrintingPanel, screens::PauseBox,
+                                   p.screens.save, p.screens.loadStrip, screens::LeavingBox})
+      EXPECT_TRUE(run.sent(c)) << "the walk did not send " << c.text();
   }
 }
 
@@ -145,7 +146,7 @@ TEST(ScreenPictures, MenuBarsHoldTheItemsAndTheStock) {
   };
   std::vector<Item> items;
   for (const char* name : {"10FORMAT", "35FORMAT", "50FORMAT"})
-    for (const MenuItem& m : kMenuItems) items.push_back({name, m.row, m.col, std::string(m.text)});
+    for (const MenuItem& m : MenuItems) items.push_back({name, m.row, m.col, std::string(m.text)});
   const std::vector<Item> stock = {
       {"10FORMAT", 15, 30, "2 1/2 "},  {"10FORMAT", 15, 39, "   3   "},
       {"10FORMAT", 15, 49, "3 1/2 "},  {"10FORMAT", 15, 58, "   4   "},
@@ -231,9 +232,7 @@ TEST(ScreenPictures, ReviewBoxComesBelowTheLabelText) {
   };
   for (const Case& c :
        {Case{stripaProfile(), 14}, Case{stripbProfile(), 17}, Case{stripcProfile(), 14}}) {
-    auto cmd = parseScreenCommand(c.kind.review.command);
-    ASSERT_TRUE(cmd);
-    EXPECT_GT(cmd->r3, c.lastTextRow) << c.kind.name;
+    EXPECT_GT(c.kind.review.command.r3, c.lastTextRow) << c.kind.name;
   }
 }
 

@@ -8,8 +8,8 @@
 namespace quillory::testing {
 namespace {
 
-constexpr const char* kRefusal1 = " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY MENU.";
-constexpr const char* kRefusal2 = "TO RUN QUILLORY ENTER QLRY OR QLRYX AT PROMPT.";
+constexpr const char* Refusal1 = " THIS PROGRAM MUST BE ACCESSED FROM QUILLORY MENU.";
+constexpr const char* Refusal2 = "TO RUN QUILLORY ENTER QLRY OR QLRYX AT PROMPT.";
 
 struct RefusalCase {
   const ProgramProfile* program;
@@ -27,8 +27,8 @@ TEST_P(Refusal, EmptyMenuMarkShowsTheNoticeAndTouchesNothing) {
   r.block.slots[1] = "";
   r.run("{Enter}");
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.text(8, GetParam().col, 50), kRefusal1);
-  EXPECT_EQ(r.text(10, 20, 46), kRefusal2);
+  EXPECT_EQ(r.text(8, GetParam().col, 50), Refusal1);
+  EXPECT_EQ(r.text(10, 20, 46), Refusal2);
   EXPECT_EQ(r.colours(8, GetParam().col), (Colours{7, 0}));
   EXPECT_TRUE(r.t.commands.empty());
   EXPECT_EQ(r.t.keyboard.pending(), 1u) << "no key is read";
@@ -82,7 +82,7 @@ TEST(Startup, DataLineWithAndWithoutADirectory) {
 int highlightedItem(const ProgramRun& r) {
   int found = -1;
   for (int i = 0; i < 4; ++i) {
-    const MenuItem& m = kMenuItems[i];
+    const MenuItem& m = MenuItems[i];
     Colours c = r.colours(m.row, m.col);
     if (c == Colours{0, 15}) {
       EXPECT_EQ(found, -1) << "two items highlighted";

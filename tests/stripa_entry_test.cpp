@@ -16,7 +16,7 @@ std::string chooseStock(int w, int h) {
   return k + "{Enter}y";
 }
 
-const char kMarker = '\x10';
+const char Marker = '\x10';
 
 TEST(StripaStock, MenuRowsWrapAndKeepTheirHighlight) {
   struct Case {
@@ -84,7 +84,7 @@ TEST(StripaOutline, GeometryForWidthsAndHeightsAndCodesFromAFile) {
     d.heightCode = c.height;
     r.runFrom(Next::to(Step::OpenLabelScreen), d, "");
     SCOPED_TRACE(std::string(c.width) + "/" + c.height);
-    EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], kMarker);
+    EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], Marker);
     if (c.bottomRow) {
       EXPECT_EQ(r.text(c.bottomRow, 19, c.edgeCells),
                 std::string(static_cast<std::size_t>(c.edgeCells), '\xDF'));
@@ -99,7 +99,7 @@ TEST(StripaOutline, GeometryForWidthsAndHeightsAndCodesFromAFile) {
         EXPECT_EQ(r.colours(row, c.rightCol), (Colours{15, 1}));
       }
     }
-    EXPECT_EQ(r.text(3, 17, 1)[0], kMarker);
+    EXPECT_EQ(r.text(3, 17, 1)[0], Marker);
     EXPECT_EQ(r.colours(3, 17), c.line1Marker);
     EXPECT_EQ(r.text(1, 30, 23), " DATA FILES - C:LABELS\\");
     EXPECT_EQ(r.colours(1, 30), (Colours{15, 1}));
@@ -119,7 +119,7 @@ TEST(StripaEntry, EachHeightTypesItsLinesThenReviews) {
     EXPECT_TRUE(r.sent("~X:S=350B,(1,49),(6,80),(15,25)/")) << c.lines;
     for (int n = 1; n <= 12; ++n)
       EXPECT_EQ(r.line(n), n <= c.lines ? "L" + std::to_string(n) : "") << n;
-    for (int n = 2; n <= c.lines; ++n) EXPECT_EQ(r.text(n + 2, 17, 1)[0], kMarker) << n;
+    for (int n = 2; n <= c.lines; ++n) EXPECT_EQ(r.text(n + 2, 17, 1)[0], Marker) << n;
   }
 }
 

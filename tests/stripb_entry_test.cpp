@@ -8,7 +8,7 @@
 namespace quillory::testing {
 namespace {
 
-const char kMarker = '\x10';
+const char Marker = '\x10';
 
 std::string chooseHeight(int item) {
   std::string k = "{Enter}";
@@ -57,7 +57,7 @@ TEST(StripbOutline, MarkerAndBottomEdgeForEachHeight) {
     r.runFrom(Next::to(Step::OpenLabelScreen), design(c.height), "");
     SCOPED_TRACE(c.height);
     EXPECT_TRUE(r.sent(c.screen));
-    EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], kMarker);
+    EXPECT_EQ(r.text(c.markerRow, 17, 1)[0], Marker);
     if (c.bottomRow) {
       EXPECT_EQ(r.text(c.bottomRow, 19, 27), std::string(27, '\xDF'));
       EXPECT_NE(r.text(c.bottomRow, 46, 1)[0], '\xDF');

@@ -7,8 +7,8 @@
 namespace quillory::testing {
 namespace {
 
-const char kMarker = '\x10';
-const std::string kPrompt = " ENTER LAST LINE BELOW.";
+const char Marker = '\x10';
+const std::string Prompt = " ENTER LAST LINE BELOW.";
 
 LabelDesign design(const char* height, const char* last = "LAST") {
   LabelDesign d(7);
@@ -54,14 +54,14 @@ TEST(StripcEntry, LayoutAndOrderForEachHeight) {
     for (int n = 1; n <= 7; ++n)
       EXPECT_EQ(r.line(n), n <= c.mainLines ? "M" + std::to_string(n) : "OLD" + std::to_string(n));
     EXPECT_EQ(r.session->design.lastLine, "WIDE LAST");
-    EXPECT_EQ(r.text(c.promptRow, 20, static_cast<int>(kPrompt.size())), kPrompt);
-    EXPECT_EQ(r.text(c.promptRow, 17, 1)[0] == kMarker, c.promptMarker);
+    EXPECT_EQ(r.text(c.promptRow, 20, static_cast<int>(Prompt.size())), Prompt);
+    EXPECT_EQ(r.text(c.promptRow, 17, 1)[0] == Marker, c.promptMarker);
     if (c.outlineRow) {
-      EXPECT_EQ(r.text(c.outlineRow, 17, 1)[0], kMarker);
+      EXPECT_EQ(r.text(c.outlineRow, 17, 1)[0], Marker);
       EXPECT_EQ(r.text(c.outlineRow, 19, 25), std::string(25, '\xDF'));
       EXPECT_NE(r.text(c.outlineRow, 44, 1)[0], '\xDF');
     }
-    EXPECT_EQ(r.text(5, 17, 1)[0], kMarker);
+    EXPECT_EQ(r.text(5, 17, 1)[0], Marker);
     EXPECT_EQ(r.text(1, 30, 23), " DATA FILES - C:LABELS\\");
     EXPECT_EQ(r.t.commands.back(), "~X:S=350B,(1,49),(6,80),(15,25)/");
   }

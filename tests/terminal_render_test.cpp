@@ -16,11 +16,11 @@
 namespace quillory {
 namespace {
 
-const std::string kReset = "\x1b(B\x1b[m";
-const std::string kOwnColours = "\x1b[39;49m";
-const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kHide = "\x1b[?25l";
-const std::string kShow = "\x1b[?12l\x1b[?25h";
+const std::string Reset = "\x1b(B\x1b[m";
+const std::string OwnColours = "\x1b[39;49m";
+const std::string Clear = "\x1b[H\x1b[2J";
+const std::string Hide = "\x1b[?25l";
+const std::string Show = "\x1b[?12l\x1b[?25h";
 
 std::string csi(int n, char final) {
   return "\x1b[" + std::to_string(n) + final;
@@ -39,15 +39,15 @@ TerminalCapabilities xterm() {
   TerminalCapabilities caps;
   caps.colours = 256;
   caps.backColourErase = caps.autoMargins = caps.eatNewlineGlitch = caps.moveInStandout = true;
-  caps.clear = kClear;
-  caps.resetAttributes = kReset;
-  caps.originalColours = kOwnColours;
+  caps.clear = Clear;
+  caps.resetAttributes = Reset;
+  caps.originalColours = OwnColours;
   caps.bold = "\x1b[1m";
   caps.reverse = "\x1b[7m";
   caps.enterAcs = "\x1b(0";
   caps.exitAcs = "\x1b(B";
-  caps.hideCursor = kHide;
-  caps.showCursor = kShow;
+  caps.hideCursor = Hide;
+  caps.showCursor = Show;
   caps.carriageReturn = "\r";
   caps.home = "\x1b[H";
   caps.left1 = "\b";
@@ -104,7 +104,7 @@ TEST(FrameRenderer, FirstFrameClearsInTheTerminalsColoursAndErasesBlankRows) {
   std::string rows;
   for (int r = 1; r < ScreenModel::Rows; ++r) rows += "\n\x1b[K";
   EXPECT_EQ(t.renderer.frame(screen),
-            kReset + kOwnColours + kClear + fg(7) + bg(0) + "\x1b[K" + rows + kHide);
+            Reset + OwnColours + Clear + fg(7) + bg(0) + "\x1b[K" + rows + Hide);
   EXPECT_EQ(t.renderer.frame(screen), "") << "nothing changed, nothing sent";
 }
 
@@ -191,7 +191,7 @@ TEST(FrameRenderer, AttributeOffResetsThePenAndSetsTheColoursAgain) {
   EXPECT_EQ(t.renderer.frame(screen), bg(0) + "B") << "bright white is bold white on 8 colours";
   screen.setColours(7, 0);
   screen.write("n");
-  EXPECT_EQ(t.renderer.frame(screen), kReset + fg(7) + bg(0) + "n");
+  EXPECT_EQ(t.renderer.frame(screen), Reset + fg(7) + bg(0) + "n");
 }
 
 TEST(FrameRenderer, WindowChangeRepaintsEverythingOnce) {
@@ -221,8 +221,8 @@ TEST(FrameRenderer, WithoutBackColourEraseBlanksAreWritten) {
   const std::string bytes = t.renderer.frame(screen);
   EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
   EXPECT_EQ(bytes.find("X"), std::string::npos);
-  EXPECT_EQ(bytes.substr(0, kReset.size() + kClear.size() + 10 + 80),
-            kReset + kClear + fg(15) + bg(4) + std::string(80, ' '))
+  EXPECT_EQ(bytes.substr(0, Reset.size() + Clear.size() + 10 + 80),
+            Reset + Clear + fg(15) + bg(4) + std::string(80, ' '))
       << "cleared in the terminal's own colours (sgr0 resets them), then each blank written";
 }
 
@@ -259,7 +259,7 @@ TEST(FrameRenderer, WithoutColoursLightBackgroundsAreReverseVideo) {
   screen.write("H");
   screen.setColours(15, 1);
   screen.write("w");
-  EXPECT_EQ(t.renderer.frame(screen), kReset + "\x1b[7mH" + kReset + "\x1b[1mw");
+  EXPECT_EQ(t.renderer.frame(screen), Reset + "\x1b[7mH" + Reset + "\x1b[1mw");
 }
 
 TEST(FrameRenderer, BottomRightCellIsLeftOutWhereWritingItWouldScroll) {
@@ -286,16 +286,16 @@ TEST(TerminalDisplay, SmallWindowShowsTheNoticeOnceThenTheWholeScreen) {
 
   display.resized(20, 60);
   EXPECT_FALSE(display.fits());
-  EXPECT_EQ(display.show(), kReset + kOwnColours + kClear + cup(0, 0) + "This window is 60 x 20." +
+  EXPECT_EQ(display.show(), Reset + OwnColours + Clear + cup(0, 0) + "This window is 60 x 20." +
                                 cup(1, 0) + "The screen needs 80 x 25:" + cup(2, 0) +
-                                "please make the window larger." + kHide);
+                                "please make the window larger." + Hide);
   screen.write("typed meanwhile");
   EXPECT_EQ(display.show(), "") << "the notice stays until the window is large enough";
 
   display.resized(25, 80);
   const std::string back = display.show();
-  EXPECT_EQ(back.substr(0, kReset.size() + kOwnColours.size() + kClear.size()),
-            kReset + kOwnColours + kClear);
+  EXPECT_EQ(back.substr(0, Reset.size() + OwnColours.size() + Clear.size()),
+            Reset + OwnColours + Clear);
   EXPECT_NE(back.find("typed meanwhile"), std::string::npos);
   EXPECT_NE(whole, back);
 }

@@ -22,9 +22,9 @@ namespace {
 
 namespace ts = terminal_signals;
 
-constexpr const char* kGiveBack = "<back>";
-constexpr const char* kTakeBack = "<take>";
-constexpr const char* kPainted = "<paint>";
+constexpr const char* GiveBack = "<back>";
+constexpr const char* TakeBack = "<take>";
+constexpr const char* Painted = "<paint>";
 
 struct Child {
   pid_t pid = -1;
@@ -84,12 +84,12 @@ Child startArmed(const std::function<void(int)>& body, bool armed = true) {
     if (armed) {
       ts::TerminalModes modes;
       modes.fd = fds[1];
-      modes.giveBack = kGiveBack;
-      modes.takeBack = kTakeBack;
+      modes.giveBack = GiveBack;
+      modes.takeBack = TakeBack;
       ts::arm(modes);
     }
     body(fds[1]);
-    if (ts::takeResize()) say(fds[1], kPainted);
+    if (ts::takeResize()) say(fds[1], Painted);
     _exit(0);
   }
   close(fds[1]);
@@ -129,7 +129,7 @@ TEST(TerminalSignals, AnEndingSignalGivesTheTerminalBackThenEndsAsItWould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Child child = startArmed(c.body);
-    EXPECT_EQ(child.readToEnd(), kGiveBack);
+    EXPECT_EQ(child.readToEnd(), GiveBack);
     EXPECT_EQ(child.endingSignal(), c.sig);
   }
 }
@@ -145,9 +145,9 @@ TEST(TerminalSignals, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
     raise(SIGTSTP);
     say(fd, "<on>");
   });
-  EXPECT_EQ(child.readUntilStopped(), kGiveBack);
+  EXPECT_EQ(child.readUntilStopped(), GiveBack);
   kill(child.pid, SIGCONT);
-  EXPECT_EQ(child.readToEnd(), std::string(kTakeBack) + "<on>" + kPainted);
+  EXPECT_EQ(child.readToEnd(), std::string(TakeBack) + "<on>" + Painted);
   EXPECT_EQ(child.endingSignal(), 0);
 }
 
@@ -160,7 +160,7 @@ TEST(TerminalSignals, AStopWithoutWarningIsPaintedOverOnTheContinue) {
   });
   EXPECT_EQ(child.readUntilStopped(), "");
   kill(child.pid, SIGCONT);
-  EXPECT_EQ(child.readToEnd(), std::string("<on>") + kPainted);
+  EXPECT_EQ(child.readToEnd(), std::string("<on>") + Painted);
   EXPECT_EQ(child.endingSignal(), 0);
 }
 
@@ -179,14 +179,14 @@ TEST(TerminalSignals, DisarmedAStopJustStops) {
 
 TEST(TerminalSignals, AnEndingSignalWhileStoppedActsOnceTheProgramGoesOn) {
   Child child = startArmed([](int) { raise(SIGTSTP); });
-  EXPECT_EQ(child.readUntilStopped(), kGiveBack);
+  EXPECT_EQ(child.readUntilStopped(), GiveBack);
   // Sent while stopped: it acts once the program goes on.
   kill(child.pid, SIGTERM);
   kill(child.pid, SIGCONT);
   const std::string rest = child.readToEnd();
   EXPECT_EQ(child.endingSignal(), SIGTERM);
   // Taken again on the continue, then given back by the ending signal.
-  EXPECT_EQ(rest, std::string(kTakeBack) + kGiveBack);
+  EXPECT_EQ(rest, std::string(TakeBack) + GiveBack);
 }
 
 }  // namespace

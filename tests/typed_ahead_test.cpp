@@ -85,10 +85,10 @@ TEST(TypedAhead, TheNextDecoderGoesOnWhereTheLastOneStopped) {
 }
 
 TEST(TypedAhead, DecodesOnlyWhatItWrites) {
-  const std::string manyKeys(4 * typed_ahead::kMaxKeys, '0');
+  const std::string manyKeys(4 * typed_ahead::MaxKeys, '0');
   const std::string tooManyKeys = manyKeys + "0031";
   std::string allKeys;
-  for (std::size_t i = 0; i < typed_ahead::kMaxKeys; ++i) allKeys += "0031";
+  for (std::size_t i = 0; i < typed_ahead::MaxKeys; ++i) allKeys += "0031";
   struct Case {
     std::string text;
     bool valid;
@@ -98,7 +98,7 @@ TEST(TypedAhead, DecodesOnlyWhatItWrites) {
       {"17::1b5b", true},
       {"17::", true},
       {"2147483647:0071:", true},
-      {"17:" + allKeys + ":" + std::string(2 * typed_ahead::kMaxBytes, 'a'), true},
+      {"17:" + allKeys + ":" + std::string(2 * typed_ahead::MaxBytes, 'a'), true},
       {"", false},
       {"17", false},
       {"17:0031", false},
@@ -121,7 +121,7 @@ TEST(TypedAhead, DecodesOnlyWhatItWrites) {
                    9),
        false},
       {"17:" + tooManyKeys + ":", false},
-      {"17::" + std::string(2 * typed_ahead::kMaxBytes + 2, 'a'), false},
+      {"17::" + std::string(2 * typed_ahead::MaxBytes + 2, 'a'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
@@ -138,39 +138,39 @@ TEST(TypedAhead, DecodesOnlyWhatItWrites) {
 }
 
 TEST(TypedAhead, AnOverlongBacklogKeepsTheOldestKeys) {
-  Backlog b{Keys(typed_ahead::kMaxKeys + 5, ch('x')), "\x1b["};
+  Backlog b{Keys(typed_ahead::MaxKeys + 5, ch('x')), "\x1b["};
   b.keys.front() = ch('a');
   auto h = typed_ahead::decode(typed_ahead::encode(17, b));
   ASSERT_TRUE(h);
-  ASSERT_EQ(h->in.backlog.keys.size(), typed_ahead::kMaxKeys);
+  ASSERT_EQ(h->in.backlog.keys.size(), typed_ahead::MaxKeys);
   EXPECT_EQ(h->in.backlog.keys.front(), ch('a'));
   EXPECT_EQ(h->in.backlog.bytes, "");  // they came after the keys left out
 }
 
 TEST(TypedAhead, TheVariableServesThisProcessOnceAndGoesNoFurther) {
   typed_ahead::handOver({Backlog{{ch('2')}, ""}, std::nullopt});
-  ASSERT_NE(std::getenv(typed_ahead::kVariable), nullptr);
+  ASSERT_NE(std::getenv(typed_ahead::Variable), nullptr);
   auto b = typed_ahead::takeHandedOver();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->backlog.keys, Keys{ch('2')});
-  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+  EXPECT_EQ(std::getenv(typed_ahead::Variable), nullptr);
   EXPECT_FALSE(typed_ahead::takeHandedOver());
 
   // Meant for another process (one started by a program that passed the
   // variable on): ignored, and taken out all the same.
   const std::string other = typed_ahead::encode(static_cast<long>(::getpid()) + 1, {{ch('2')}, ""});
-  ::setenv(typed_ahead::kVariable, other.c_str(), 1);
+  ::setenv(typed_ahead::Variable, other.c_str(), 1);
   EXPECT_FALSE(typed_ahead::takeHandedOver());
-  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+  EXPECT_EQ(std::getenv(typed_ahead::Variable), nullptr);
 
-  ::setenv(typed_ahead::kVariable, "rubbish", 1);
+  ::setenv(typed_ahead::Variable, "rubbish", 1);
   EXPECT_FALSE(typed_ahead::takeHandedOver());
-  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+  EXPECT_EQ(std::getenv(typed_ahead::Variable), nullptr);
 
   // Nothing to hand over: no variable.
-  ::setenv(typed_ahead::kVariable, other.c_str(), 1);
+  ::setenv(typed_ahead::Variable, other.c_str(), 1);
   typed_ahead::handOver({});
-  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+  EXPECT_EQ(std::getenv(typed_ahead::Variable), nullptr);
 }
 
 // Modes unlike any default, so that a field lost on the way shows.
@@ -209,7 +209,7 @@ TEST(TypedAhead, TheTerminalGoesAcrossWithItsNormalModes) {
   ASSERT_TRUE(b);
   ASSERT_TRUE(b->normalModes);
   EXPECT_TRUE(sameModes(*b->normalModes, modes));
-  EXPECT_EQ(std::getenv(typed_ahead::kVariable), nullptr);
+  EXPECT_EQ(std::getenv(typed_ahead::Variable), nullptr);
 
   // Modes are one whole record or nothing.
   const std::string whole = typed_ahead::encode(17, {}, modes);

@@ -75,7 +75,7 @@ TEST(Utf8, DecodesTheFirstCharacterOrSaysHowMuchIsBroken) {
 std::vector<Key> keysOf(const std::string& bytes) {
   KeyDecoder d;
   d.feed(bytes, 0);
-  d.expire(KeyDecoder::kDefaultEscapeTimeoutMs);
+  d.expire(KeyDecoder::DefaultEscapeTimeoutMs);
   std::vector<Key> out;
   while (auto k = d.take()) out.push_back(*k);
   return out;

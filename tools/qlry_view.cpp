@@ -15,10 +15,13 @@
 
 #include "platform/cp437.h"
 #include "platform/fatal_error.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/screen_library.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/program_host.h"
+#include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_tone.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ void printText(const StoredScreen& s) {
   for (int r = 0; r < ScreenModel::Rows; ++r) std::cout << rowText(s, r) << '\n';
 }
 
-constexpr quillory::CommandHelp kHelp{
+constexpr quillory::CommandHelp Help{
     .name = "qlry-view",
     .synopsis = "[--text] [--library FILE] NAME...",
     .text = R"(Show the stored screens NAME... of the screen library, each in its colours
@@ -62,13 +65,13 @@ Full documentation: man qlry-view
 )",
 };
 
-constexpr int kBadLibrary = 2;
+constexpr int BadLibrary = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // the glyphs the terminal can show depend on it
-  const std::string program = quillory::commandName(argc, argv, kHelp.name);
+  const std::string program = quillory::commandName(argc, argv, Help.name);
   bool text = false;
   std::filesystem::path library = defaultLibrary(argv[0]);
   std::vector<std::string> names;
@@ -80,28 +83,28 @@ int main(int argc, char** argv) {
     } else if (a == "--") {
       options = false;
     } else if (a == "--help") {
-      return quillory::answerHelp(program, kHelp);
+      return quillory::answerHelp(program, Help);
     } else if (a == "--version") {
       return quillory::answerVersion(program);
     } else if (a == "--text") {
       text = true;
     } else if (a == "--library") {
-      if (++i == argc) return quillory::answerWrongUse(program, "--library needs a FILE", kHelp);
+      if (++i == argc) return quillory::answerWrongUse(program, "--library needs a FILE", Help);
       library = argv[i];
     } else if (a.starts_with("--library=")) {
       library = a.substr(a.find('=') + 1);
     } else {
-      return quillory::answerWrongUse(program, "unknown option '" + a + "'", kHelp);
+      return quillory::answerWrongUse(program, "unknown option '" + a + "'", Help);
     }
   }
-  if (names.empty()) return quillory::answerWrongUse(program, "no screen NAME given", kHelp);
+  if (names.empty()) return quillory::answerWrongUse(program, "no screen NAME given", Help);
 
   try {
     quillory::ScreenLibrary lib = quillory::loadScreenLibrary(library);
     for (const auto& name : names)
       if (!lib.find(name)) {
         std::cerr << program << ": " << library.string() << " has no screen " << name << '\n';
-        return kBadLibrary;
+        return BadLibrary;
       }
     if (text) {
       for (const auto& name : names) printText(*lib.find(name));
@@ -110,15 +113,18 @@ int main(int argc, char** argv) {
     // Each screen stays until a key is pressed; the terminal comes back as it was.
     ScreenModel screen;
     quillory::HandedInTerminal handedIn;
-    quillory::TerminalSession session(screen, handedIn);
+    quillory::MonotonicClock hostClock;
+    quillory::TerminalSession session(screen, handedIn, hostClock);
+    quillory::TerminalTone tone(session);
+    quillory::TerminalKeyboard keyboard(session, tone);
     for (const auto& name : names) {
       screen.setGrid(lib.find(name)->cells);
-      session.waitKey();
+      keyboard.waitKey();
     }
     session.restore();
   } catch (const quillory::FatalError& e) {
     std::cerr << program << ": " << e.what() << '\n';
-    return kBadLibrary;
+    return BadLibrary;
   }
   return 0;
 }

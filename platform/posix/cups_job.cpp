@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -560,6 +561,21 @@ int CupsJob::create() {
   if (!reach(limit_.count(), true)) return endUnanswered();
   ipp_t* request = requestFor(IPP_OP_CREATE_JOB);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, JobTitle);
+  const bool pages = pageWidth_ > 0 && pageHeight_ > 0;
+  if (pages) {
+    // The label's size as the job's media, in hundredths of a millimetre,
+    // so that the queue's own driver prints each page at that size.
+    ipp_t* size = ippNew();
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension",
+                  static_cast<int>(std::lround(pageWidth_ * 2540)));
+    ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension",
+                  static_cast<int>(std::lround(pageHeight_ * 2540)));
+    ipp_t* media = ippNew();
+    ippAddCollection(media, IPP_TAG_ZERO, "media-size", size);
+    ippAddCollection(request, IPP_TAG_JOB, "media-col", media);
+    ippDelete(size);
+    ippDelete(media);
+  }
   Answer created = ask(request, limit_.count(), true, Call::CreateJob);
   const int id = created.ok() ? integerOf(created.ipp, "job-id", IPP_TAG_INTEGER) : 0;
   if (alone_) {
@@ -573,12 +589,12 @@ int CupsJob::create() {
   }
   jobId_ = id;
   live_ = true;
-  // The document: one, raw, its bytes in chunks as they come.
+  // The document: one, raw (or a PDF), its bytes in chunks as they come.
   request = requestFor(IPP_OP_SEND_DOCUMENT);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, DocumentName);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               CUPS_FORMAT_RAW);
+               pages ? "application/pdf" : CUPS_FORMAT_RAW);
   ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
   beginCall(limit_.count(), true);
   const int sent = send(request, CUPS_LENGTH_VARIABLE);

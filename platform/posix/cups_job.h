@@ -149,6 +149,12 @@ class CupsJob {
   CupsJob(const CupsJob&) = delete;
   CupsJob& operator=(const CupsJob&) = delete;
 
+  // Before open(): the job is a PDF document of pages `widthInches` by
+  // `heightInches` (that size its media), not raw text.
+  void setPages(double widthInches, double heightInches) {
+    pageWidth_ = widthInches;
+    pageHeight_ = heightInches;
+  }
   // lookUp() then create().
   int open(std::string_view queue);
   // Finds `queue` (empty: the default destination), has the server keep
@@ -220,8 +226,10 @@ class CupsJob {
   int nextEvent_ = 1;                // the sequence number of the next change told
   std::int64_t subscribedAtMs_ = 0;  // on clock_, when last made or renewed
   bool inDocument_ = false;          // the document is open on http_
-  bool live_ = false;                // the job is at the spooler and not ended yet
-  bool bytesSent_ = false;           // some of the job is on its way to the server
+  double pageWidth_ = 0;             // inches, of a job of pages
+  double pageHeight_ = 0;
+  bool live_ = false;       // the job is at the spooler and not ended yet
+  bool bytesSent_ = false;  // some of the job is on its way to the server
   bool stopped_ = false;
   std::size_t bytes_ = 0;  // written into the document
   // The call under way: when it gives up (steady clock), whether it asks

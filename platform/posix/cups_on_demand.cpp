@@ -144,6 +144,25 @@ ipp_attribute_t* ippAddInteger(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag,
   return real ? real(ipp, group, value_tag, name, value) : nullptr;
 }
 
+ipp_attribute_t* ippAddCollection(ipp_t* ipp, ipp_tag_t group, const char* name, ipp_t* value) {
+  QUILLORY_CUPS_REAL(ippAddCollection);
+  return real ? real(ipp, group, name, value) : nullptr;
+}
+
+ipp_t* ippGetCollection(ipp_attribute_t* attr, int element) {
+  QUILLORY_CUPS_REAL(ippGetCollection);
+  return real ? real(attr, element) : nullptr;
+}
+
+ipp_t* cupsDoRequest(http_t* http, ipp_t* request, const char* resource) {
+  QUILLORY_CUPS_REAL(cupsDoRequest);
+  if (!real) {
+    ippDelete(request);
+    return nullptr;
+  }
+  return real(http, request, resource);
+}
+
 ipp_attribute_t* ippAddBoolean(ipp_t* ipp, ipp_tag_t group, const char* name, char value) {
   QUILLORY_CUPS_REAL(ippAddBoolean);
   return real ? real(ipp, group, name, value) : nullptr;

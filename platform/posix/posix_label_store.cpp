@@ -48,12 +48,12 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 
 // The new files of saves: ".quillory-save-PID-SERIAL", a name no label file
 // can have (a DOS name never starts with ".").
-constexpr std::string_view kNewFilePrefix = ".quillory-save-";
+constexpr std::string_view NewFilePrefix = ".quillory-save-";
 
 // The process that made a save's new file, or 0 when `host` is none.
 pid_t newFileOwner(std::string_view host) {
-  if (!host.starts_with(kNewFilePrefix)) return 0;
-  host.remove_prefix(kNewFilePrefix.size());
+  if (!host.starts_with(NewFilePrefix)) return 0;
+  host.remove_prefix(NewFilePrefix.size());
   long pid = 0;
   std::size_t i = 0;
   for (; i < host.size() && host[i] >= '0' && host[i] <= '9' && pid < INT_MAX / 10; ++i)
@@ -168,7 +168,7 @@ class NewFile {
   explicit NewFile(const std::string& dir) {
     static unsigned serial = 0;
     for (int tries = 0; tries < 100 && fd_ < 0; ++tries) {
-      path_ = joinPath(dir, std::string(kNewFilePrefix) + std::to_string(::getpid()) + "-" +
+      path_ = joinPath(dir, std::string(NewFilePrefix) + std::to_string(::getpid()) + "-" +
                                 std::to_string(++serial));
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) break;

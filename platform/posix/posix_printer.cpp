@@ -459,13 +459,14 @@ class SpoolerTarget : public PrinterTarget {
 
 int openSpooler(std::string_view queue, Clock& clock, DeviceWaits& waits,
                 std::chrono::milliseconds stallLimit, const std::function<bool()>& cancelCheck,
-                std::unique_ptr<PrinterTarget>& target) {
+                const std::optional<PageSize>& pages, std::unique_ptr<PrinterTarget>& target) {
   // While a call waits for the server, keys typed meanwhile are read in, so
   // that Esc (or a signal) ends the job then too.
   auto job = std::make_unique<cups::CupsJob>(&clock, stallLimit, [&clock, &waits, &cancelCheck] {
     waits.waitFor(-1, 0, clock.nowMs());
     return cancelCheck && cancelCheck();
   });
+  if (pages) job->setPages(pages->width, pages->height);
   if (int r = job->open(queue)) return r;
   target = std::make_unique<SpoolerTarget>(std::move(job), cancelCheck);
   return 0;
@@ -614,22 +615,22 @@ int PosixPrinter::open(std::string_view deviceName) {
   lastProgressMs_ = clock_->nowMs();
   if (target.starts_with(SpoolerPrefix))
     return openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, *waits_,
-                       stallLimit_, cancelCheck_, target_);
+                       stallLimit_, cancelCheck_, std::exchange(pages_, std::nullopt), target_);
   return !target.empty() && target.front() == '|'
              ? openCommand(target.substr(1), cancelCheck_, target_)
-             : openPath(target, std::exchange(pages_, false), target_);
+             : openPath(target, std::exchange(pages_, std::nullopt).has_value(), target_);
 }
 
 bool PosixPrinter::takesPages(std::string_view deviceName) const {
   return printerKindOf(kinds_, deviceName) == PrinterKind::Pages;
 }
 
-int PosixPrinter::openForPages(std::string_view deviceName, PageSize) {
-  // The document replaces a file; other targets take its bytes as they
-  // take raw ones.
-  pages_ = true;
+int PosixPrinter::openForPages(std::string_view deviceName, PageSize size) {
+  // The document replaces a file and is a PDF job at a spooler; other
+  // targets take its bytes as they take raw ones.
+  pages_ = size;
   const int r = open(deviceName);
-  pages_ = false;
+  pages_.reset();
   return r;
 }
 

@@ -63,26 +63,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_waits.h"
 #include "platform/handover_file.h"
 #include "platform/printer_device.h"
 
 namespace quillory {
-
-// The waits of the printer face: sleeps until `fd` shows `events` (poll
-// events; fd -1 for none), a key is typed or an unfinished one is due, or
-// the clock reaches `untilMs`; true when `fd` showed them. The terminal
-// session gives this, so that its screen is shown first and the keyboard
-// read meanwhile.
-class DeviceWaits {
- public:
-  virtual ~DeviceWaits() = default;
-  virtual bool waitFor(int fd, short events, std::int64_t untilMs) = 0;
-};
 
 // One kind of printer target, open for one job. Answers are failure numbers.
 class PrinterTarget {
@@ -157,7 +148,7 @@ class PosixPrinter : public PrinterDevice {
 
   std::vector<std::pair<std::string, std::string>> devices_;
   PrinterKinds kinds_;
-  bool pages_ = false;  // the job being opened is one of pages
+  std::optional<PageSize> pages_;  // the job being opened is one of pages
   std::chrono::milliseconds stallLimit_;
   std::unique_ptr<Clock> ownClock_;
   std::unique_ptr<DeviceWaits> ownWaits_;

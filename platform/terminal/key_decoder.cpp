@@ -12,32 +12,32 @@
 namespace quillory {
 namespace {
 
-constexpr unsigned char kEsc = 0x1b;
+constexpr unsigned char EscByte = 0x1b;
 // Longer than any key sequence a terminal sends; a sequence that runs on
 // past this is noise and is dropped to its end.
-constexpr std::size_t kMaxSequence = 32;
+constexpr std::size_t MaxSequence = 32;
 
 unsigned char byteAt(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-constexpr Key kNul = Key::character(keys::Nul);
-constexpr std::string_view kPasteStart = "\x1b[200~";
-constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr Key NulKey = Key::character(keys::Nul);
+constexpr std::string_view PasteStartBytes = "\x1b[200~";
+constexpr std::string_view PasteEndBytes = "\x1b[201~";
 
 // A character as typed: its code page 437 code, or NUL when code page 437
 // lacks it or holds it among the control codes (a typed ♪ must not be
 // Enter, nor ← Esc).
 Key fromCodePoint(char32_t c) {
   auto code = cp437::fromUnicode(c);
-  if (!code || *code < 32) return kNul;
+  if (!code || *code < 32) return NulKey;
   return Key::character(*code);
 }
 
 Key plainByte(unsigned char b, bool utf8) {
   if (b == 8 || b == 127) return Key::character(keys::Backspace);
   if (b < 0x80) return Key::character(b);
-  if (utf8) return kNul;    // a byte that begins no UTF-8 character
+  if (utf8) return NulKey;  // a byte that begins no UTF-8 character
   return fromCodePoint(b);  // ISO 8859-1 bytes are their own code points
 }
 
@@ -54,31 +54,28 @@ struct Accented {
   std::uint8_t code;
 };
 
-constexpr char32_t kGrave = 0x300, kAcute = 0x301, kCircumflex = 0x302, kTilde = 0x303,
-                   kDiaeresis = 0x308, kRing = 0x30a, kCedilla = 0x327;
+constexpr char32_t Grave = 0x300, Acute = 0x301, Circumflex = 0x302, Tilde = 0x303,
+                   Diaeresis = 0x308, Ring = 0x30a, Cedilla = 0x327;
 
-constexpr Accented kAccented[] = {
-    {'C', kCedilla, 128},    {'u', kDiaeresis, 129}, {'e', kAcute, 130},
-    {'a', kCircumflex, 131}, {'a', kDiaeresis, 132}, {'a', kGrave, 133},
-    {'a', kRing, 134},       {'c', kCedilla, 135},   {'e', kCircumflex, 136},
-    {'e', kDiaeresis, 137},  {'e', kGrave, 138},     {'i', kDiaeresis, 139},
-    {'i', kCircumflex, 140}, {'i', kGrave, 141},     {'A', kDiaeresis, 142},
-    {'A', kRing, 143},       {'E', kAcute, 144},     {'o', kCircumflex, 147},
-    {'o', kDiaeresis, 148},  {'o', kGrave, 149},     {'u', kCircumflex, 150},
-    {'u', kGrave, 151},      {'y', kDiaeresis, 152}, {'O', kDiaeresis, 153},
-    {'U', kDiaeresis, 154},  {'a', kAcute, 160},     {'i', kAcute, 161},
-    {'o', kAcute, 162},      {'u', kAcute, 163},     {'n', kTilde, 164},
-    {'N', kTilde, 165},
+constexpr Accented AccentedLetters[] = {
+    {'C', Cedilla, 128},    {'u', Diaeresis, 129},  {'e', Acute, 130},     {'a', Circumflex, 131},
+    {'a', Diaeresis, 132},  {'a', Grave, 133},      {'a', Ring, 134},      {'c', Cedilla, 135},
+    {'e', Circumflex, 136}, {'e', Diaeresis, 137},  {'e', Grave, 138},     {'i', Diaeresis, 139},
+    {'i', Circumflex, 140}, {'i', Grave, 141},      {'A', Diaeresis, 142}, {'A', Ring, 143},
+    {'E', Acute, 144},      {'o', Circumflex, 147}, {'o', Diaeresis, 148}, {'o', Grave, 149},
+    {'u', Circumflex, 150}, {'u', Grave, 151},      {'y', Diaeresis, 152}, {'O', Diaeresis, 153},
+    {'U', Diaeresis, 154},  {'a', Acute, 160},      {'i', Acute, 161},     {'o', Acute, 162},
+    {'u', Acute, 163},      {'n', Tilde, 164},      {'N', Tilde, 165},
 };
 
 std::optional<std::uint8_t> accented(Key letter, char32_t mark) {
-  for (const Accented& a : kAccented)
+  for (const Accented& a : AccentedLetters)
     if (letter.is(static_cast<std::uint8_t>(a.letter)) && a.mark == mark) return a.code;
   return std::nullopt;
 }
 
 bool takesAnAccent(Key k) {
-  for (const Accented& a : kAccented)
+  for (const Accented& a : AccentedLetters)
     if (k.is(static_cast<std::uint8_t>(a.letter))) return true;
   return false;
 }
@@ -97,12 +94,12 @@ bool startsAnAccent(std::string_view s) {
 
 // The modifiers a sequence carries, as xterm counts them: its parameter is
 // 1 + the sum of these (Meta, 8, counts as Alt).
-enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
+enum Modifier : unsigned { Shift = 1, Alt = 2, Ctrl = 4, Meta = 8 };
 
 unsigned modifiersOf(int parameter) {
   if (parameter < 2) return 0;
   const unsigned bits = static_cast<unsigned>(parameter - 1);
-  return (bits & kShift) | ((bits & (kAlt | kMeta)) ? kAlt : 0u) | (bits & kCtrl);
+  return (bits & Shift) | ((bits & (Alt | Meta)) ? Alt : 0u) | (bits & Ctrl);
 }
 
 // A key with the PC's codes for it alone and with Shift, Ctrl or Alt. With
@@ -112,37 +109,37 @@ struct PcKey {
 };
 
 Key withModifiers(const PcKey& k, unsigned modifiers) {
-  if (modifiers & kAlt) return Key::scan(k.alt);
-  if (modifiers & kCtrl) return Key::scan(k.ctrl);
-  if (modifiers & kShift) return Key::scan(k.shift);
+  if (modifiers & Alt) return Key::scan(k.alt);
+  if (modifiers & Ctrl) return Key::scan(k.ctrl);
+  if (modifiers & Shift) return Key::scan(k.shift);
   return Key::scan(k.plain);
 }
 
 namespace sc = scancodes;
 
 // Shift with the cursor and editing keys is the plain key, as on the PC.
-constexpr PcKey kUp{sc::Up, sc::Up, sc::CtrlUp, sc::AltUp};
-constexpr PcKey kDown{sc::Down, sc::Down, sc::CtrlDown, sc::AltDown};
-constexpr PcKey kLeft{sc::Left, sc::Left, sc::CtrlLeft, sc::AltLeft};
-constexpr PcKey kRight{sc::Right, sc::Right, sc::CtrlRight, sc::AltRight};
-constexpr PcKey kHome{sc::Home, sc::Home, sc::CtrlHome, sc::AltHome};
-constexpr PcKey kEnd{sc::End, sc::End, sc::CtrlEnd, sc::AltEnd};
-constexpr PcKey kPgUp{sc::PgUp, sc::PgUp, sc::CtrlPgUp, sc::AltPgUp};
-constexpr PcKey kPgDn{sc::PgDn, sc::PgDn, sc::CtrlPgDn, sc::AltPgDn};
-constexpr PcKey kIns{sc::Ins, sc::Ins, sc::CtrlIns, sc::AltIns};
-constexpr PcKey kDel{sc::Del, sc::Del, sc::CtrlDel, sc::AltDel};
-constexpr PcKey kF1{sc::F1, sc::ShiftF1, sc::CtrlF1, sc::AltF1};
-constexpr PcKey kF2{sc::F2, sc::ShiftF2, sc::CtrlF2, sc::AltF2};
-constexpr PcKey kF3{sc::F3, sc::ShiftF3, sc::CtrlF3, sc::AltF3};
-constexpr PcKey kF4{sc::F4, sc::ShiftF4, sc::CtrlF4, sc::AltF4};
-constexpr PcKey kF5{sc::F5, sc::ShiftF5, sc::CtrlF5, sc::AltF5};
-constexpr PcKey kF6{sc::F6, sc::ShiftF6, sc::CtrlF6, sc::AltF6};
-constexpr PcKey kF7{sc::F7, sc::ShiftF7, sc::CtrlF7, sc::AltF7};
-constexpr PcKey kF8{sc::F8, sc::ShiftF8, sc::CtrlF8, sc::AltF8};
-constexpr PcKey kF9{sc::F9, sc::ShiftF9, sc::CtrlF9, sc::AltF9};
-constexpr PcKey kF10{sc::F10, sc::ShiftF10, sc::CtrlF10, sc::AltF10};
-constexpr PcKey kF11{sc::F11, sc::ShiftF11, sc::CtrlF11, sc::AltF11};
-constexpr PcKey kF12{sc::F12, sc::ShiftF12, sc::CtrlF12, sc::AltF12};
+constexpr PcKey UpKey{sc::Up, sc::Up, sc::CtrlUp, sc::AltUp};
+constexpr PcKey DownKey{sc::Down, sc::Down, sc::CtrlDown, sc::AltDown};
+constexpr PcKey LeftKey{sc::Left, sc::Left, sc::CtrlLeft, sc::AltLeft};
+constexpr PcKey RightKey{sc::Right, sc::Right, sc::CtrlRight, sc::AltRight};
+constexpr PcKey HomeKey{sc::Home, sc::Home, sc::CtrlHome, sc::AltHome};
+constexpr PcKey EndKey{sc::End, sc::End, sc::CtrlEnd, sc::AltEnd};
+constexpr PcKey PgUpKey{sc::PgUp, sc::PgUp, sc::CtrlPgUp, sc::AltPgUp};
+constexpr PcKey PgDnKey{sc::PgDn, sc::PgDn, sc::CtrlPgDn, sc::AltPgDn};
+constexpr PcKey InsKey{sc::Ins, sc::Ins, sc::CtrlIns, sc::AltIns};
+constexpr PcKey DelKey{sc::Del, sc::Del, sc::CtrlDel, sc::AltDel};
+constexpr PcKey F1Key{sc::F1, sc::ShiftF1, sc::CtrlF1, sc::AltF1};
+constexpr PcKey F2Key{sc::F2, sc::ShiftF2, sc::CtrlF2, sc::AltF2};
+constexpr PcKey F3Key{sc::F3, sc::ShiftF3, sc::CtrlF3, sc::AltF3};
+constexpr PcKey F4Key{sc::F4, sc::ShiftF4, sc::CtrlF4, sc::AltF4};
+constexpr PcKey F5Key{sc::F5, sc::ShiftF5, sc::CtrlF5, sc::AltF5};
+constexpr PcKey F6Key{sc::F6, sc::ShiftF6, sc::CtrlF6, sc::AltF6};
+constexpr PcKey F7Key{sc::F7, sc::ShiftF7, sc::CtrlF7, sc::AltF7};
+constexpr PcKey F8Key{sc::F8, sc::ShiftF8, sc::CtrlF8, sc::AltF8};
+constexpr PcKey F9Key{sc::F9, sc::ShiftF9, sc::CtrlF9, sc::AltF9};
+constexpr PcKey F10Key{sc::F10, sc::ShiftF10, sc::CtrlF10, sc::AltF10};
+constexpr PcKey F11Key{sc::F11, sc::ShiftF11, sc::CtrlF11, sc::AltF11};
+constexpr PcKey F12Key{sc::F12, sc::ShiftF12, sc::CtrlF12, sc::AltF12};
 
 struct FinalKey {
   unsigned char final;
@@ -153,19 +150,19 @@ struct FinalKey {
 // Cursor and function keys that end in a letter, in CSI or SS3 form, their
 // modifiers in the last parameter (ESC [ 1 ; 5 C, ESC O 5 C). rxvt gives
 // Shift with an arrow as ESC [ a to d.
-constexpr FinalKey kCsiLetterKeys[] = {
-    {'A', kUp, 0},         {'B', kDown, 0},      {'C', kRight, 0},   {'D', kLeft, 0},
-    {'H', kHome, 0},       {'F', kEnd, 0},       {'P', kF1, 0},      {'Q', kF2, 0},
-    {'R', kF3, 0},         {'S', kF4, 0},        {'a', kUp, kShift}, {'b', kDown, kShift},
-    {'c', kRight, kShift}, {'d', kLeft, kShift},
+constexpr FinalKey CsiLetterKeys[] = {
+    {'A', UpKey, 0},        {'B', DownKey, 0},     {'C', RightKey, 0},  {'D', LeftKey, 0},
+    {'H', HomeKey, 0},      {'F', EndKey, 0},      {'P', F1Key, 0},     {'Q', F2Key, 0},
+    {'R', F3Key, 0},        {'S', F4Key, 0},       {'a', UpKey, Shift}, {'b', DownKey, Shift},
+    {'c', RightKey, Shift}, {'d', LeftKey, Shift},
 };
 
 // rxvt gives Ctrl with an arrow as ESC O a to d.
-constexpr FinalKey kSs3LetterKeys[] = {
-    {'A', kUp, 0},        {'B', kDown, 0},     {'C', kRight, 0},  {'D', kLeft, 0},
-    {'H', kHome, 0},      {'F', kEnd, 0},      {'P', kF1, 0},     {'Q', kF2, 0},
-    {'R', kF3, 0},        {'S', kF4, 0},       {'a', kUp, kCtrl}, {'b', kDown, kCtrl},
-    {'c', kRight, kCtrl}, {'d', kLeft, kCtrl},
+constexpr FinalKey Ss3LetterKeys[] = {
+    {'A', UpKey, 0},       {'B', DownKey, 0},    {'C', RightKey, 0}, {'D', LeftKey, 0},
+    {'H', HomeKey, 0},     {'F', EndKey, 0},     {'P', F1Key, 0},    {'Q', F2Key, 0},
+    {'R', F3Key, 0},       {'S', F4Key, 0},      {'a', UpKey, Ctrl}, {'b', DownKey, Ctrl},
+    {'c', RightKey, Ctrl}, {'d', LeftKey, Ctrl},
 };
 
 struct NumberKey {
@@ -177,24 +174,25 @@ struct NumberKey {
 // ESC [ N ~ in its VT220 and rxvt numbering, the modifiers in a second
 // parameter (ESC [ 3 ; 5 ~). rxvt and the Linux console number Shift with
 // F3 to F10 on from 25 (their Shift-F1 and Shift-F2 are F11 and F12).
-constexpr NumberKey kTildeKeys[] = {
-    {1, kHome, 0},     {7, kHome, 0},     {4, kEnd, 0},       {8, kEnd, 0},      {2, kIns, 0},
-    {3, kDel, 0},      {5, kPgUp, 0},     {6, kPgDn, 0},      {11, kF1, 0},      {12, kF2, 0},
-    {13, kF3, 0},      {14, kF4, 0},      {15, kF5, 0},       {17, kF6, 0},      {18, kF7, 0},
-    {19, kF8, 0},      {20, kF9, 0},      {21, kF10, 0},      {23, kF11, 0},     {24, kF12, 0},
-    {25, kF3, kShift}, {26, kF4, kShift}, {28, kF5, kShift},  {29, kF6, kShift}, {31, kF7, kShift},
-    {32, kF8, kShift}, {33, kF9, kShift}, {34, kF10, kShift},
+constexpr NumberKey TildeKeys[] = {
+    {1, HomeKey, 0},    {7, HomeKey, 0},    {4, EndKey, 0},     {8, EndKey, 0},
+    {2, InsKey, 0},     {3, DelKey, 0},     {5, PgUpKey, 0},    {6, PgDnKey, 0},
+    {11, F1Key, 0},     {12, F2Key, 0},     {13, F3Key, 0},     {14, F4Key, 0},
+    {15, F5Key, 0},     {17, F6Key, 0},     {18, F7Key, 0},     {19, F8Key, 0},
+    {20, F9Key, 0},     {21, F10Key, 0},    {23, F11Key, 0},    {24, F12Key, 0},
+    {25, F3Key, Shift}, {26, F4Key, Shift}, {28, F5Key, Shift}, {29, F6Key, Shift},
+    {31, F7Key, Shift}, {32, F8Key, Shift}, {33, F9Key, Shift}, {34, F10Key, Shift},
 };
 
 // rxvt ends ESC [ N with $ for Shift, ^ for Ctrl and @ for both.
 unsigned tildeFinalModifiers(unsigned char final) {
   switch (final) {
     case '$':
-      return kShift;
+      return Shift;
     case '^':
-      return kCtrl;
+      return Ctrl;
     case '@':
-      return kShift | kCtrl;
+      return Shift | Ctrl;
     default:
       return 0;
   }
@@ -212,7 +210,7 @@ std::optional<Key> letterKey(std::span<const FinalKey> table, unsigned char fina
 }
 
 std::optional<Key> tildeKey(int n, unsigned modifiers) {
-  for (const NumberKey& k : kTildeKeys)
+  for (const NumberKey& k : TildeKeys)
     if (k.number == n) return withModifiers(k.key, modifiers | k.modifiers);
   return std::nullopt;
 }
@@ -260,7 +258,7 @@ std::optional<Key> csiKey(std::string_view params, unsigned char final) {
     return tildeKey(p.values[0], modifiers);
   }
   if (final == 'Z') return Key::scan(scancodes::ShiftTab);
-  return letterKey(kCsiLetterKeys, final, modifiersOf(p.letterModifiers()));
+  return letterKey(CsiLetterKeys, final, modifiersOf(p.letterModifiers()));
 }
 
 std::optional<Key> ss3Key(std::string_view params, unsigned char final) {
@@ -269,7 +267,7 @@ std::optional<Key> ss3Key(std::string_view params, unsigned char final) {
     return Key::character(static_cast<std::uint8_t>('0' + (final - 'p')));
   const Parameters p = parseParameters(params);
   if (p.tooLarge) return std::nullopt;
-  return letterKey(kSs3LetterKeys, final, modifiersOf(p.letterModifiers()));
+  return letterKey(Ss3LetterKeys, final, modifiersOf(p.letterModifiers()));
 }
 
 // Esc followed by a letter or digit: that Alt key.
@@ -343,15 +341,15 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 KeyDecoder::Backlog KeyDecoder::backlog() const {
   Backlog b;
   for (const KeyInput& k : keys_)
-    if (!k.pasted && k.key != kNul) b.keys.push_back(k.key);
+    if (!k.pasted && k.key != NulKey) b.keys.push_back(k.key);
   if (pasting_) {
-    b.bytes = std::string(kPasteStart) + pending_;
+    b.bytes = std::string(PasteStartBytes) + pending_;
     return b;
   }
   b.bytes = pending_;
   // A tail is dropped only with nothing pending after it. The bytes given
   // make a sequence just long enough to be dropped the same way.
-  const std::size_t fill = kMaxSequence - 2;
+  const std::size_t fill = MaxSequence - 2;
   switch (dropping_) {
     case Tail::CsiParams:
       b.bytes = "\x1b[" + std::string(fill, '0');
@@ -424,7 +422,7 @@ void KeyDecoder::compose(char32_t mark) {
       return;
     }
   }
-  push(kNul);
+  push(NulKey);
 }
 
 bool KeyDecoder::dropTailByte(unsigned char b) {
@@ -444,7 +442,7 @@ bool KeyDecoder::dropTailByte(unsigned char b) {
 KeyDecoder::Step KeyDecoder::decodeFront(std::string_view s, bool timedOut) const {
   if (auto hit = matchTable(s, timedOut)) return *hit;
   unsigned char b = byteAt(s, 0);
-  if (b == kEsc) return decodeEscape(s, timedOut);
+  if (b == EscByte) return decodeEscape(s, timedOut);
   if (b >= 0x80 && options_.utf8) return decodeUtf8(s, timedOut);
   return {1, plainByte(b, options_.utf8)};
 }
@@ -458,14 +456,14 @@ KeyDecoder::Step KeyDecoder::decodeFront(std::string_view s, bool timedOut) cons
 // dropped).
 KeyDecoder::Step KeyDecoder::decodePasted(std::string_view s, bool timedOut) const {
   const unsigned char b = byteAt(s, 0);
-  if (b == kEsc) {
-    if (s.starts_with(kPasteEnd))
-      return {kPasteEnd.size(), std::nullopt, Tail::None, Bracket::PasteEnd};
+  if (b == EscByte) {
+    if (s.starts_with(PasteEndBytes))
+      return {PasteEndBytes.size(), std::nullopt, Tail::None, Bracket::PasteEnd};
     // An opening bracket inside a paste changes nothing.
-    if (s.starts_with(kPasteStart)) return {kPasteStart.size(), std::nullopt};
-    if (kPasteEnd.starts_with(s) || kPasteStart.starts_with(s))
+    if (s.starts_with(PasteStartBytes)) return {PasteStartBytes.size(), std::nullopt};
+    if (PasteEndBytes.starts_with(s) || PasteStartBytes.starts_with(s))
       return timedOut ? Step{s.size(), std::nullopt} : Step{};
-    return {1, kNul};
+    return {1, NulKey};
   }
   if (b == '\r' || b == '\n') {
     if (b == '\r' && s.size() == 1 && !timedOut) return {};
@@ -474,7 +472,7 @@ KeyDecoder::Step KeyDecoder::decodePasted(std::string_view s, bool timedOut) con
   }
   Step step;
   if (b < 0x20 || b == 0x7f)
-    step = {1, kNul};
+    step = {1, NulKey};
   else if (b >= 0x80 && options_.utf8)
     step = decodeUtf8(s, timedOut);
   else
@@ -525,18 +523,18 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
     const std::size_t params = j;
     // Parameters longer than any key are dropped whatever follows them, so
     // that the same bytes give the same keys however the reads split them.
-    if (params >= kMaxSequence) return {params, std::nullopt, Tail::CsiParams};
+    if (params >= MaxSequence) return {params, std::nullopt, Tail::CsiParams};
     // rxvt's Shift form ESC [ N $ ends in what is otherwise an intermediate byte.
     if (j < n && byteAt(s, j) == '$' && j > 2 && digitsOnly)
       return {j + 1, csiKey(s.substr(2, j - 2), '$')};
     while (j < n && isCsiIntermediate(byteAt(s, j))) ++j;
-    if (j >= kMaxSequence)
+    if (j >= MaxSequence)
       return {j, std::nullopt, j > params ? Tail::CsiIntermediates : Tail::CsiParams};
     if (j >= n) return timedOut ? Step{n, std::nullopt} : Step{};
     unsigned char c = byteAt(s, j);
     // A byte that cannot belong to the sequence ends it and stays a key of its own.
     if (!isCsiFinal(c)) return {j, std::nullopt};
-    if (s.substr(0, j + 1) == kPasteStart)
+    if (s.substr(0, j + 1) == PasteStartBytes)
       return {j + 1, std::nullopt, Tail::None, Bracket::PasteStart};
     return {j + 1, csiKey(s.substr(2, j - 2), c)};
   }
@@ -544,7 +542,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
   if (b1 == 'O') {
     std::size_t j = 2;
     while (j < n && ((byteAt(s, j) >= '0' && byteAt(s, j) <= '9') || byteAt(s, j) == ';')) ++j;
-    if (j >= kMaxSequence) return {j, std::nullopt, Tail::Ss3Params};
+    if (j >= MaxSequence) return {j, std::nullopt, Tail::Ss3Params};
     // ESC O that goes no further is Alt-O.
     if (j >= n) {
       if (!timedOut) return {};
@@ -564,21 +562,21 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view s, bool timedOut) con
 
 KeyDecoder::Step KeyDecoder::decodeUtf8(std::string_view s, bool timedOut) const {
   const utf8::Decoded d = utf8::decode(s);
-  if (d.cutShort) return timedOut ? Step{s.size(), kNul} : Step{};
+  if (d.cutShort) return timedOut ? Step{s.size(), NulKey} : Step{};
   // A byte that starts no character, or a sequence broken off, is one NUL.
-  if (!d.ok()) return {d.broken, kNul};
+  if (!d.ok()) return {d.broken, NulKey};
   if (isCombiningMark(d.c)) return {d.length, std::nullopt, Tail::None, Bracket::None, d.c};
   return {d.length, fromCodePoint(d.c)};
 }
 
 std::int64_t escapeTimeoutOf(const char* escdelay) {
-  constexpr std::int64_t kLongest = 60'000;
-  if (!escdelay || !*escdelay) return KeyDecoder::kDefaultEscapeTimeoutMs;
+  constexpr std::int64_t Longest = 60'000;
+  if (!escdelay || !*escdelay) return KeyDecoder::DefaultEscapeTimeoutMs;
   const std::string_view text(escdelay);
   std::int64_t ms = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
-  if (error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > kLongest)
-    return KeyDecoder::kDefaultEscapeTimeoutMs;
+  if (error != std::errc() || end != text.data() + text.size() || ms < 0 || ms > Longest)
+    return KeyDecoder::DefaultEscapeTimeoutMs;
   return ms;
 }
 

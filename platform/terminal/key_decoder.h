@@ -50,13 +50,13 @@ class KeyDecoder {
     bool utf8 = true;
     // How long an unfinished sequence (a lone Esc above all) waits for its
     // next byte before it is taken as it stands.
-    std::int64_t escapeTimeoutMs = kDefaultEscapeTimeoutMs;
+    std::int64_t escapeTimeoutMs = DefaultEscapeTimeoutMs;
     // How long a paste waits for its next bytes before it is taken as
     // ended: a terminal sends its closing bracket right after the text.
-    std::int64_t pasteTimeoutMs = kDefaultPasteTimeoutMs;
+    std::int64_t pasteTimeoutMs = DefaultPasteTimeoutMs;
   };
-  static constexpr std::int64_t kDefaultEscapeTimeoutMs = 100;
-  static constexpr std::int64_t kDefaultPasteTimeoutMs = 3000;
+  static constexpr std::int64_t DefaultEscapeTimeoutMs = 100;
+  static constexpr std::int64_t DefaultPasteTimeoutMs = 3000;
 
   KeyDecoder() : KeyDecoder(Options{}) {}
   explicit KeyDecoder(Options options);

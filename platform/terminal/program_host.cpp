@@ -23,12 +23,16 @@
 #include "platform/pages/cairo_pages.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
+#include "platform/posix/monotonic_clock.h"
 #include "platform/posix/posix_label_store.h"
 #include "platform/posix/posix_printer.h"
 #include "platform/screen_manager.h"
 #include "platform/screen_model.h"
+#include "platform/terminal/terminal_device_waits.h"
+#include "platform/terminal/terminal_keyboard.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/terminal_tone.h"
 #include "platform/version_text.h"
 
 namespace quillory {
@@ -48,11 +52,20 @@ void printUsageLine(std::FILE* to, const std::string& name, const CommandHelp& h
 // closed pipe is a failure, as with any GNU program).
 int answered(const std::string& name) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return fail(name, "write error on standard output", kStatusWrongUse);
+  return fail(name, "write error on standard output", StatusWrongUse);
 }
 
+// The terminal session and the roles it plays for a program.
+struct Terminal {
+  explicit Terminal(TerminalSession& s) : session(s), tone(s), keyboard(s, tone), waits(s) {}
+  TerminalSession& session;
+  TerminalTone tone;
+  TerminalKeyboard keyboard;
+  TerminalDeviceWaits waits;
+};
+
 // The parts every program on the terminal draws and reads with.
-using TerminalBody = std::function<int(Console&, TerminalSession&)>;
+using TerminalBody = std::function<int(Console&, Terminal&)>;
 
 // Runs `body` with the screen and the terminal session, which takes up the
 // terminal `handedIn` holds; whatever ends it, the terminal is restored (a
@@ -68,23 +81,25 @@ int runOnTerminal(const std::string& program, HandedInTerminal& handedIn,
     ScreenModel screen;
     ScreenManager manager(screen, shareDir());
     Console console(screen, manager);
-    TerminalSession terminal(screen, handedIn);
+    MonotonicClock hostClock;
+    TerminalSession session(screen, handedIn, hostClock);
+    Terminal terminal(session);
     try {
       int status = body(console, terminal);
-      terminal.restore();
+      session.restore();
       return status;
     } catch (...) {
-      terminal.restore();
+      session.restore();
       throw;
     }
   } catch (const HandOverFailed& e) {
-    return failAfterGivingBack(e.what(), kStatusHandOverFailed);
+    return failAfterGivingBack(e.what(), StatusHandOverFailed);
   } catch (const FatalError& e) {
-    return failAfterGivingBack(e.what(), kStatusFatal);
+    return failAfterGivingBack(e.what(), StatusFatal);
   } catch (const std::exception& e) {
-    return failAfterGivingBack(std::string("internal error: ") + e.what(), kStatusFatal);
+    return failAfterGivingBack(std::string("internal error: ") + e.what(), StatusFatal);
   } catch (...) {
-    return failAfterGivingBack("internal error", kStatusFatal);
+    return failAfterGivingBack("internal error", StatusFatal);
   }
 }
 
@@ -102,7 +117,7 @@ std::optional<int> readHandover(const std::string& program, const std::string& p
     error = e.what();
   }
   handedIn.giveBack();
-  return fail(program, error, kStatusFatal);
+  return fail(program, error, StatusFatal);
 }
 
 // MENU HANDOVER_FILE: the file's menu line, or LABEL beside this program.
@@ -167,7 +182,7 @@ int answerVersion(const std::string& name) {
 int answerWrongUse(const std::string& name, const std::string& what, const CommandHelp& help) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
   printUsageLine(stderr, name, help);
-  return kStatusWrongUse;
+  return StatusWrongUse;
 }
 
 CommandLine readCommandLine(int argc, char** argv, const CommandHelp& help) {
@@ -203,7 +218,7 @@ std::string asOperand(const std::string& path) {
 int hostLabelProgram(int argc, char** argv, const LabelProgramHelp& programHelp,
                      const ProgramBody& body) {
   std::setlocale(LC_CTYPE, "");  // glyphs and typed characters; nothing else follows the locale
-  constexpr std::string_view kShared =
+  constexpr std::string_view Shared =
       R"(The menu program label(1) starts it with its HANDOVER_FILE, which names the
 data drive and directory and the printer; at Exit it starts the menu again.
 Without HANDOVER_FILE it shows a notice that it must be started from the
@@ -218,24 +233,29 @@ terminal.
 
 )";
   const std::string text =
-      std::string(programHelp.summary) + std::string(kShared) + std::string(programHelp.manual);
+      std::string(programHelp.summary) + std::string(Shared) + std::string(programHelp.manual);
   const CommandHelp help{programHelp.name, "[HANDOVER_FILE]", text};
   const CommandLine line = readCommandLine(argc, argv, help);
   if (line.exitStatus) return *line.exitStatus;
   const std::string handoverPath = line.operand.value_or("");
+  // A signal that ends the program leaves no save cut short and no printer
+  // command running.
+  terminal_signals::addEndingCleanup(removeSaveInProgress);
+  terminal_signals::addEndingCleanup(endPrinterCommand);
   HandedInTerminal handedIn;
   HandoverFile file;
   if (!handoverPath.empty())
     if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
+  return runOnTerminal(line.name, handedIn, [&](Console& console, Terminal& terminal) {
     PosixLabelStore store(file.mounts);
-    PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal, &terminal);
+    PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal.session,
+                         &terminal.waits);
     printer.setPrinterKinds(file.printerKinds);
     CairoPageMaker pages;
     // Esc still cancels a spooler job while it is followed until it has printed.
-    printer.setCancelCheck([&terminal] {
-      std::optional<Key> k = terminal.takeReadKey();
+    printer.setCancelCheck([&keyboard = terminal.keyboard] {
+      std::optional<Key> k = keyboard.takeReadKey();
       return k && k->is(keys::Esc);
     });
     // The leaving box stays on the screen while the menu program starts;
@@ -243,15 +263,16 @@ terminal.
     const std::vector<std::string> menu = menuCommand(file, handoverPath);
     const NextProgram next =
         isProgramOfTheSuite(menu[0]) ? NextProgram::OfTheSuite : NextProgram::Other;
-    ExecMenuLauncher launcher(menu, [&terminal, next] {
+    ExecMenuLauncher launcher(menu, [&session = terminal.session, next] {
       endPrinterCommand();
-      terminal.handOver(next);
+      session.handOver(next);
     });
-    Platform platform{console, terminal, terminal, terminal, store, printer, launcher, pages};
+    Platform platform{console, terminal.keyboard, terminal.session, terminal.tone,
+                      store,   printer,           launcher,         pages};
     int status = body(platform, file.block);
     // Without a hand-over the program has shown its refusal notice, which
     // stays on the screen after the end.
-    if (file.block.menuMark().empty()) terminal.restoreLeavingScreen();
+    if (file.block.menuMark().empty()) terminal.session.restoreLeavingScreen();
     return status;
   });
 }
@@ -269,19 +290,19 @@ int hostMenuProgram(int argc, char** argv, const CommandHelp& help,
     handoverPath = line.operand ? *line.operand : defaultHandover();
   } catch (const FatalError& e) {
     handedIn.giveBack();
-    return fail(line.name, e.what(), kStatusFatal);
+    return fail(line.name, e.what(), StatusFatal);
   }
   HandoverFile file;
   if (auto status = readHandover(line.name, handoverPath, file, handedIn)) return *status;
 
-  return runOnTerminal(line.name, handedIn, [&](Console& console, TerminalSession& terminal) {
-    const std::optional<std::string> program = body(console, terminal, file.block);
+  return runOnTerminal(line.name, handedIn, [&](Console& console, Terminal& terminal) {
+    const std::optional<std::string> program = body(console, terminal.keyboard, file.block);
     if (!program) {
-      terminal.restore();
+      terminal.session.restore();
       return 0;
     }
     // The label programs are beside this one.
-    terminal.handOver(NextProgram::OfTheSuite);
+    terminal.session.handOver(NextProgram::OfTheSuite);
     execProgram({(executableDir() / *program).string(), asOperand(handoverPath)});
   });
 }

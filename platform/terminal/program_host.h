@@ -22,9 +22,9 @@
 namespace quillory {
 
 // Exit statuses shared by the commands.
-constexpr int kStatusWrongUse = 1;        // an unknown option, an extra operand
-constexpr int kStatusHandOverFailed = 1;  // the program to hand over to did not start
-constexpr int kStatusFatal = 2;           // a bad hand-over file, an installation fault
+constexpr int StatusWrongUse = 1;        // an unknown option, an extra operand
+constexpr int StatusHandOverFailed = 1;  // the program to hand over to did not start
+constexpr int StatusFatal = 2;           // a bad hand-over file, an installation fault
 
 // How a command introduces itself in --help and in the answer to wrong use.
 struct CommandHelp {
@@ -42,7 +42,7 @@ int answerHelp(const std::string& name, const CommandHelp& help);
 // "NAME (Quillory) VERSION", the copyright and the licence on standard
 // output; status 0.
 int answerVersion(const std::string& name);
-// "NAME: WHAT" and the usage line on standard error; status kStatusWrongUse.
+// "NAME: WHAT" and the usage line on standard error; status StatusWrongUse.
 int answerWrongUse(const std::string& name, const std::string& what, const CommandHelp& help);
 
 // The command line of a command with at most one operand and only --help

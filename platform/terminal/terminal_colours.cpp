@@ -6,12 +6,12 @@ namespace {
 
 // PC order is black, blue, green, cyan, red, magenta, brown, light grey;
 // terminfo order is black, red, green, yellow, blue, magenta, cyan, white.
-constexpr short kCursesBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr short CursesBase[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // How light a PC colour looks, for a terminal without colours.
 int lightness(int pc) {
-  constexpr int kBase[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-  return kBase[pc & 7] + (pc >= 8 ? 4 : 0);
+  constexpr int Base[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  return Base[pc & 7] + (pc >= 8 ? 4 : 0);
 }
 
 }  // namespace
@@ -24,8 +24,8 @@ TerminalColours terminalColours(Colours pc, int colourCount) {
     out.bold = !out.reverse && fg >= 8;
     return out;
   }
-  out.fg = kCursesBase[fg & 7];
-  out.bg = kCursesBase[bg & 7];
+  out.fg = CursesBase[fg & 7];
+  out.bg = CursesBase[bg & 7];
   if (colourCount >= 16) {
     out.fg = static_cast<short>(out.fg + (fg & 8));
     out.bg = static_cast<short>(out.bg + (bg & 8));

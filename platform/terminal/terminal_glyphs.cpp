@@ -12,8 +12,8 @@ namespace quillory {
 namespace {
 
 // Codes 0 to 31, then 128 to 255 (127, the house, is '^').
-constexpr std::string_view kAsciiLow = " oo******oo*****><|!PS-|^v><L-^v";
-constexpr std::string_view kAsciiHigh =
+constexpr std::string_view AsciiLow = " oo******oo*****><|!PS-|^v><L-^v";
+constexpr std::string_view AsciiHigh =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
@@ -22,14 +22,14 @@ constexpr std::string_view kAsciiHigh =
     "+++++++++++#_[]~"
     "aBGpEsutOOOd8oen"
     "=+><()/~o..vn2# ";
-static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+static_assert(AsciiLow.size() == 32 && AsciiHigh.size() == 128);
 
 struct LineGlyphCodes {
   LineGlyph glyph;
   std::string_view codes;  // single, then double and mixed lines
 };
 
-constexpr LineGlyphCodes kLineGlyphs[] = {
+constexpr LineGlyphCodes LineGlyphs[] = {
     {LineGlyph::VLine, "\xb3\xba"},
     {LineGlyph::HLine, "\xc4\xcd"},
     {LineGlyph::ULCorner, "\xda\xc9\xd5\xd6"},
@@ -61,14 +61,14 @@ constexpr LineGlyphCodes kLineGlyphs[] = {
 }  // namespace
 
 char nearestAscii(std::uint8_t code) {
-  if (code < 32) return kAsciiLow[code];
+  if (code < 32) return AsciiLow[code];
   if (code == 127) return '^';
   if (code < 127) return static_cast<char>(code);
-  return kAsciiHigh[code - 128];
+  return AsciiHigh[code - 128];
 }
 
 LineGlyph lineGlyph(std::uint8_t code) {
-  for (const LineGlyphCodes& g : kLineGlyphs)
+  for (const LineGlyphCodes& g : LineGlyphs)
     if (g.codes.find(static_cast<char>(code)) != std::string_view::npos) return g.glyph;
   return LineGlyph::None;
 }

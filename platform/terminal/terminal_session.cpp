@@ -1,5 +1,5 @@
 // Taking the terminal over (raw mode, the alternate screen), reading and
-// decoding typed bytes, the clock, pauses and tones, window changes, and
+// decoding typed bytes, the clock and its pauses, window changes, and
 // handing the terminal back.
 #include "platform/terminal/terminal_session.h"
 
@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
-#include "platform/posix/monotonic_clock.h"
 #include "platform/terminal/screen_printout.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminal_writer.h"
@@ -30,8 +29,8 @@ namespace {
 using terminal_writer::capability;
 using terminal_writer::writeAll;
 
-// How often takeKey() lets the display catch up during long jobs.
-constexpr std::int64_t kRefreshEveryMs = 30;
+// How often the display catches up while keys are looked for during long jobs.
+constexpr std::int64_t RefreshEveryMs = 30;
 
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -98,8 +97,8 @@ std::optional<typed_ahead::HandedIn> HandedInTerminal::take() {
   return std::exchange(handed_, std::nullopt);
 }
 
-TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn)
-    : screen_(screen), handedIn_(handedIn.take()) {
+TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn, Clock& hostClock)
+    : screen_(screen), hostClock_(hostClock), handedIn_(handedIn.take()) {
   terminal_signals::install();
   if (handedIn_ && handedIn_->normalModes) {
     // The program before this one left the terminal in the program's modes
@@ -109,7 +108,6 @@ TerminalSession::TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn
     running_ = true;
     terminal_signals::arm(signalModes(modesFd_, normalModes_));
   }
-  refuseWith(*this);
 }
 
 TerminalSession::~TerminalSession() {
@@ -223,50 +221,7 @@ void TerminalSession::restoreLeavingScreen() {
 }
 
 std::int64_t TerminalSession::nowMs() {
-  return monotonicMs();
-}
-
-std::optional<KeyInput> TerminalSession::takeInput() {
-  start();
-  readInput(0);
-  refreshNowAndThen();
-  return decoder_.takeInput();
-}
-
-void TerminalSession::readTyped() {
-  start();
-  readInput(0);
-}
-
-std::optional<KeyInput> TerminalSession::takeReadInput() {
-  // A lone Esc whose time-out has run out is Esc now, without a later byte;
-  // but bytes already waiting may finish it, so they are read first.
-  if (auto due = decoder_.deadline(); due && *due <= nowMs()) {
-    start();
-    readInput(0);
-  }
-  return decoder_.takeInput();
-}
-
-bool TerminalSession::waitFor(int fd, short events, std::int64_t untilMs) {
-  start();
-  refresh();
-  int wait = static_cast<int>(std::clamp<std::int64_t>(untilMs - nowMs(), 0, 60'000));
-  int decoderWait = decoderWaitMs();
-  if (decoderWait >= 0 && decoderWait < wait) wait = decoderWait;
-  return readInput(wait, pollfd{fd, events, 0});
-}
-
-KeyInput TerminalSession::waitInput() {
-  start();
-  for (;;) {
-    if (auto k = decoder_.takeInput()) {
-      refreshNowAndThen();
-      return *k;
-    }
-    refresh();
-    readInput(decoderWaitMs());
-  }
+  return hostClock_.nowMs();
 }
 
 void TerminalSession::pause(std::int64_t ms) {
@@ -275,18 +230,10 @@ void TerminalSession::pause(std::int64_t ms) {
   const std::int64_t end = nowMs() + ms;
   for (std::int64_t left = ms; left > 0; left = end - nowMs()) {
     int wait = static_cast<int>(std::min<std::int64_t>(left, 60'000));
-    int decoderWait = decoderWaitMs();
+    int decoderWait = keyDueInMs();
     if (decoderWait >= 0 && decoderWait < wait) wait = decoderWait;
     readInput(wait);
   }
-}
-
-void TerminalSession::sound(int, int ticks) {
-  start();
-  refresh();
-  std::string bell = capability("bel");
-  writeAll(STDOUT_FILENO, bell.empty() ? capability("flash") : bell);
-  pause(toneMilliseconds(ticks));
 }
 
 void TerminalSession::refresh() {
@@ -295,10 +242,10 @@ void TerminalSession::refresh() {
 }
 
 void TerminalSession::refreshNowAndThen() {
-  if (nowMs() - lastRefreshMs_ >= kRefreshEveryMs) refresh();
+  if (nowMs() - lastRefreshMs_ >= RefreshEveryMs) refresh();
 }
 
-int TerminalSession::decoderWaitMs() {
+int TerminalSession::keyDueInMs() {
   auto deadline = decoder_.deadline();
   if (!deadline) return -1;
   return static_cast<int>(std::clamp<std::int64_t>(*deadline - nowMs(), 0, 60'000));

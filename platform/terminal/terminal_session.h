@@ -1,11 +1,15 @@
-// The terminal session: the keyboard, the clock and the tone of a label
-// program on a real terminal. It takes the terminal over (raw mode, the
-// alternate screen) when the program first reads a key, pauses or
-// sounds a tone, and keeps the display up to date before every wait.
-// Bytes typed are read as they come, also during pauses and tones, and
-// decoded into keys that wait in order until they are taken. Waits sleep in
-// poll(): an idle program uses no processor time. Bracketed paste is on
-// while the program has the terminal; ESCDELAY sets the Esc time-out.
+// The terminal session: a label program's hold on a real terminal, and its
+// clock. It takes the terminal over (raw mode, the alternate screen) when
+// the program first reads a key, pauses or sounds a tone, and keeps the
+// display up to date before every wait. Bytes typed are read as they come,
+// also during pauses, tones and printer waits, and decoded into keys that
+// wait in order until they are taken. Waits sleep in poll(): an idle
+// program uses no processor time. Bracketed paste is on while the program
+// has the terminal; ESCDELAY sets the Esc time-out.
+//
+// The roles the program sees are small classes over the session: the
+// keyboard (terminal_keyboard.h), the tone (terminal_tone.h) and the
+// printer's waits (terminal_device_waits.h).
 //
 // Between the programs of the suite the terminal is handed over by exec as
 // it stands: in the program's modes and on the alternate screen, with the
@@ -22,15 +26,13 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/posix/posix_printer.h"
+#include "platform/key.h"
 #include "platform/screen_model.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_render.h"
 #include "platform/terminal/typed_ahead.h"
-#include "platform/tone.h"
 
 namespace quillory {
 
@@ -59,25 +61,34 @@ class HandedInTerminal {
 // Who runs next on the terminal after an exec.
 enum class NextProgram { OfTheSuite, Other };
 
-class TerminalSession : public Keyboard, public Clock, public Tone, public DeviceWaits {
+class TerminalSession : public Clock {
  public:
-  // Takes up what `handedIn` holds.
-  TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn);
+  // Takes up what `handedIn` holds; time is `hostClock`'s (the host's
+  // monotonic clock, which every face measures on), pauses its own.
+  TerminalSession(ScreenModel& screen, HandedInTerminal& handedIn, Clock& hostClock);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  std::optional<KeyInput> takeInput() override;
-  KeyInput waitInput() override;
-  void readTyped() override;
-  std::optional<KeyInput> takeReadInput() override;
-  // The printer's waits: the screen shown, then one poll on `fd`, the
-  // keyboard and window changes, ending by `untilMs` or when an unfinished
-  // key (a lone Esc) is due.
-  bool waitFor(int fd, short events, std::int64_t untilMs) override;
   std::int64_t nowMs() override;
   void pause(std::int64_t ms) override;
-  void sound(int hertz, int ticks) override;
+
+  // Takes the terminal over unless the program has it: the first time, or
+  // again after restore() (the screen then comes back whole).
+  void start();
+  // Shows the screen model on the terminal as it stands now.
+  void refresh();
+  // Shows it when it was last shown a while ago: a long job's screen keeps
+  // up without a write for every key looked for.
+  void refreshNowAndThen();
+  // Waits up to `timeoutMs` (-1: no limit) for typed bytes or a window
+  // change, or for `also` (a descriptor and poll events) to be ready, and
+  // takes in what was typed; true when `also` was ready.
+  bool readInput(int timeoutMs, pollfd also = {-1, 0, 0});
+  // Milliseconds until an unfinished key (a lone Esc) is due; -1: none is.
+  int keyDueInMs();
+  // The keys read so far, decoded.
+  KeyDecoder& decoder() { return decoder_; }
 
   // Puts the terminal back in its normal mode and normal screen. Nothing
   // happens when it is already back or was never taken over.
@@ -95,23 +106,16 @@ class TerminalSession : public Keyboard, public Clock, public Tone, public Devic
   void restoreLeavingScreen();
 
  private:
-  void start();
   // The terminal in the program's modes, on the alternate screen, and the
   // signal handlers ready to give it back and take it again.
   void takeOver();
   // What takes the terminal back to its normal screen.
   std::string leavingScreen() const;
-  void refresh();
-  void refreshNowAndThen();
-  // Waits up to `timeoutMs` (-1: no limit) for typed bytes or a window
-  // change, or for `also` (a descriptor and poll events) to be ready, and
-  // takes in what was typed; true when `also` was ready.
-  bool readInput(int timeoutMs, pollfd also = {-1, 0, 0});
-  int decoderWaitMs();
   void takeResize();
   void takeWindowSize();
 
   ScreenModel& screen_;
+  Clock& hostClock_;
   LocaleGlyphs glyphs_;
   KeyDecoder decoder_;
   TerminalCapabilities caps_;

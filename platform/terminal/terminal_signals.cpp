@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "platform/fatal_error.h"
-#include "platform/posix/posix_label_store.h"
-#include "platform/posix/posix_printer.h"
 
 namespace quillory::terminal_signals {
 namespace {
@@ -20,9 +19,9 @@ namespace {
 // Signals whose default action ends the program: those a user or the
 // system sends to end it, and those of a fault or of no use to this
 // program (their default action ends it too, leaving a core for a fault).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM};
-constexpr int kJobControlSignals[] = {SIGTSTP, SIGCONT};
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM};
+constexpr int JobControlSignals[] = {SIGTSTP, SIGCONT};
 
 int resizePipe[2] = {-1, -1};
 volatile sig_atomic_t armed = 0;
@@ -35,6 +34,10 @@ char giveBackBytes[512];
 std::size_t giveBackLength = 0;
 char takeBackBytes[512];
 std::size_t takeBackLength = 0;
+
+// The host's clean-ups for an ending signal.
+void (*endingCleanups[4])() = {};
+volatile sig_atomic_t endingCleanupCount = 0;
 
 // A stack overflow leaves no stack to run the SIGSEGV handler on: it runs
 // on this one.
@@ -73,11 +76,6 @@ void onResize(int) {
   errno = saved;
 }
 
-// What an ending signal leaves on disk: a save cut short leaves no new file.
-void removeUnfinishedFiles() {
-  removeSaveInProgress();
-}
-
 // Lets `sig` take its default action now (end or stop the program).
 void actAsDefault(int sig) {
   struct sigaction dfl {};
@@ -92,8 +90,7 @@ void actAsDefault(int sig) {
 }
 
 void onEndingSignal(int sig) {
-  removeUnfinishedFiles();
-  endPrinterCommand();  // a printer command still running, with its group
+  for (sig_atomic_t i = 0; i < endingCleanupCount; ++i) endingCleanups[i]();
   if (armed) {
     armed = 0;
     // After a stop the terminal is already back in its normal mode.
@@ -143,8 +140,8 @@ void setHandler(int sig, void (*handler)(int)) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   // One handler at a time: none of them runs inside another.
-  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kJobControlSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : EndingSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : JobControlSignals) sigaddset(&sa.sa_mask, s);
   if (handler == onResize || handler == onStop || handler == onContinue) sa.sa_flags |= SA_RESTART;
   if (handler == onEndingSignal) sa.sa_flags |= SA_ONSTACK;
   sigaction(sig, &sa, nullptr);
@@ -165,11 +162,20 @@ void install() {
   stack.ss_size = sizeof signalStack;
   sigaltstack(&stack, nullptr);
   setHandler(SIGWINCH, onResize);
-  for (int s : kEndingSignals) setHandler(s, onEndingSignal);
+  for (int s : EndingSignals) setHandler(s, onEndingSignal);
   setHandler(SIGTSTP, onStop);
   setHandler(SIGCONT, onContinue);
   setHandler(SIGPIPE, SIG_IGN);
   ignoreFileSizeLimitSignal();
+}
+
+void addEndingCleanup(void (*cleanup)()) {
+  for (sig_atomic_t i = 0; i < endingCleanupCount; ++i)
+    if (endingCleanups[i] == cleanup) return;
+  if (endingCleanupCount == static_cast<sig_atomic_t>(std::size(endingCleanups)))
+    throw FatalError("too many clean-ups for ending signals");
+  endingCleanups[endingCleanupCount] = cleanup;
+  endingCleanupCount = endingCleanupCount + 1;
 }
 
 void ignoreFileSizeLimitSignal() {
@@ -196,8 +202,8 @@ void disarm() {
 void uninstall() {
   armed = 0;
   setHandler(SIGWINCH, SIG_DFL);
-  for (int s : kEndingSignals) setHandler(s, SIG_DFL);
-  for (int s : kJobControlSignals) setHandler(s, SIG_DFL);
+  for (int s : EndingSignals) setHandler(s, SIG_DFL);
+  for (int s : JobControlSignals) setHandler(s, SIG_DFL);
   setHandler(SIGPIPE, SIG_DFL);
   setHandler(SIGXFSZ, SIG_DFL);
 }

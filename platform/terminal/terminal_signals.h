@@ -3,7 +3,8 @@
 // SIGINT, SIGQUIT, and those of a fault or of no use to the program:
 // SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM) first
 // puts the terminal back in its normal mode, then ends the program as that
-// signal would have; a save it cuts short leaves no new file behind. A stack
+// signal would have; the clean-ups the program's host added (a save cut
+// short leaves no new file behind, a printer command ends) run first. A stack
 // overflow is handled on a stack of its own. SIGTSTP (a shell's job control)
 // gives the terminal back before the program stops, and SIGCONT takes it
 // over again and has the screen painted whole. SIGPIPE is ignored so that a
@@ -29,6 +30,10 @@ struct TerminalModes {
 
 // Installs the handlers (before curses starts, so that curses keeps out).
 void install();
+// What an ending signal does first, in the order added: a clean-up of the
+// program's own (async-signal-safe). Added once, before install(); a
+// handful at most.
+void addEndingCleanup(void (*cleanup)());
 // From now on an ending signal gives the terminal back as `modes` says,
 // and SIGTSTP and SIGCONT give it back and take it again.
 void arm(const TerminalModes& modes);

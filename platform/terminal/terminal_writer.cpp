@@ -53,8 +53,8 @@ std::function<std::string(int)> withNumber(const std::string& format) {
 // Colour numbers in the order of setaf (red 1, blue 4) in the order of the
 // older setf and setb controls (blue 1, red 4).
 int setfOrder(int colour) {
-  constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kSwap[colour & 7] + (colour & 8);
+  constexpr int Swap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return Swap[colour & 7] + (colour & 8);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Capability {
   Key key;
 };
 
-constexpr Capability kCapabilities[] = {
+constexpr Capability Capabilities[] = {
     {"khome", Key::scan(sc::Home)},
     {"kend", Key::scan(sc::End)},
     {"kich1", Key::scan(sc::Ins)},
@@ -68,7 +68,7 @@ struct ModifiedCapability {
   std::uint8_t plain, ctrl, alt;
 };
 
-constexpr ModifiedCapability kModifiedCapabilities[] = {
+constexpr ModifiedCapability ModifiedCapabilities[] = {
     {"kUP", sc::Up, sc::CtrlUp, sc::AltUp},        {"kDN", sc::Down, sc::CtrlDown, sc::AltDown},
     {"kLFT", sc::Left, sc::CtrlLeft, sc::AltLeft}, {"kRIT", sc::Right, sc::CtrlRight, sc::AltRight},
     {"kHOM", sc::Home, sc::CtrlHome, sc::AltHome}, {"kEND", sc::End, sc::CtrlEnd, sc::AltEnd},
@@ -103,9 +103,9 @@ void addEntry(std::vector<KeySequence>& out, const std::string& bytes, Key key) 
 
 std::vector<KeySequence> terminfoKeySequences() {
   std::vector<KeySequence> out;
-  for (const Capability& cap : kCapabilities)
+  for (const Capability& cap : Capabilities)
     if (auto bytes = stringCapability(cap.name)) addEntry(out, *bytes, cap.key);
-  for (const ModifiedCapability& cap : kModifiedCapabilities) {
+  for (const ModifiedCapability& cap : ModifiedCapabilities) {
     for (int modifier = 2; modifier <= 7; ++modifier) {
       const bool alt = modifier == 3 || modifier == 4 || modifier == 7;
       const bool ctrl = modifier >= 5;

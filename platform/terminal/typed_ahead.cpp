@@ -11,13 +11,13 @@
 namespace quillory::typed_ahead {
 namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
+constexpr char Digits[] = "0123456789abcdef";
 // A process id in decimal is never longer.
-constexpr std::size_t kMaxPidDigits = 10;
+constexpr std::size_t MaxPidDigits = 10;
 
 void putHex(std::string& out, unsigned char b) {
-  out += kDigits[b >> 4];
-  out += kDigits[b & 15];
+  out += Digits[b >> 4];
+  out += Digits[b & 15];
 }
 
 int hexValue(char c) {
@@ -40,7 +40,7 @@ std::optional<std::string> fromHex(std::string_view hex) {
 }
 
 std::optional<long> pidOf(std::string_view digits) {
-  if (digits.empty() || digits.size() > kMaxPidDigits || digits[0] == '0') return std::nullopt;
+  if (digits.empty() || digits.size() > MaxPidDigits || digits[0] == '0') return std::nullopt;
   long pid = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -49,14 +49,14 @@ std::optional<long> pidOf(std::string_view digits) {
   return pid;
 }
 
-constexpr std::size_t kModesDigits = 2 * sizeof(termios);
+constexpr std::size_t ModesDigits = 2 * sizeof(termios);
 
 }  // namespace
 
 std::string encode(long pid, const KeyDecoder::Backlog& backlog,
                    const std::optional<termios>& normalModes) {
   std::string out = std::to_string(pid) + ':';
-  const std::size_t keys = std::min(backlog.keys.size(), kMaxKeys);
+  const std::size_t keys = std::min(backlog.keys.size(), MaxKeys);
   for (std::size_t i = 0; i < keys; ++i) {
     putHex(out, backlog.keys[i].extended ? 1 : 0);
     putHex(out, backlog.keys[i].code);
@@ -64,7 +64,7 @@ std::string encode(long pid, const KeyDecoder::Backlog& backlog,
   out += ':';
   // Bytes after keys that were left out would come too early; a backlog
   // that long has none anyway.
-  if (keys == backlog.keys.size() && backlog.bytes.size() <= kMaxBytes)
+  if (keys == backlog.keys.size() && backlog.bytes.size() <= MaxBytes)
     for (char c : backlog.bytes) putHex(out, static_cast<unsigned char>(c));
   if (normalModes) {
     out += ':';
@@ -76,7 +76,7 @@ std::string encode(long pid, const KeyDecoder::Backlog& backlog,
 }
 
 std::optional<HandedOver> decode(std::string_view text) {
-  if (text.size() > kMaxPidDigits + 3 + 4 * kMaxKeys + 2 * kMaxBytes + kModesDigits)
+  if (text.size() > MaxPidDigits + 3 + 4 * MaxKeys + 2 * MaxBytes + ModesDigits)
     return std::nullopt;
   const std::size_t first = text.find(':');
   if (first == std::string_view::npos) return std::nullopt;
@@ -88,13 +88,13 @@ std::optional<HandedOver> decode(std::string_view text) {
   const auto keys = fromHex(text.substr(first + 1, second - first - 1));
   const auto bytes = fromHex(text.substr(second + 1, bytesEnd - second - 1));
   if (!pid || !keys || !bytes || keys->size() % 2 != 0) return std::nullopt;
-  if (keys->size() / 2 > kMaxKeys || bytes->size() > kMaxBytes) return std::nullopt;
+  if (keys->size() / 2 > MaxKeys || bytes->size() > MaxBytes) return std::nullopt;
 
   HandedOver h{*pid, {}};
   if (third != std::string_view::npos) {
     // The modes are one whole record, written only when there are modes.
     const std::string_view digits = text.substr(third + 1);
-    if (digits.size() != kModesDigits) return std::nullopt;
+    if (digits.size() != ModesDigits) return std::nullopt;
     const auto record = fromHex(digits);
     if (!record) return std::nullopt;
     termios modes;
@@ -117,12 +117,12 @@ void handOver(const HandedIn& handed) {
     withdraw();
     return;
   }
-  ::setenv(kVariable,
+  ::setenv(Variable,
            encode(static_cast<long>(::getpid()), handed.backlog, handed.normalModes).c_str(), 1);
 }
 
 std::optional<HandedIn> takeHandedOver() {
-  const char* value = std::getenv(kVariable);
+  const char* value = std::getenv(Variable);
   if (!value) return std::nullopt;
   std::optional<HandedOver> h = decode(value);
   withdraw();
@@ -131,7 +131,7 @@ std::optional<HandedIn> takeHandedOver() {
 }
 
 void withdraw() {
-  ::unsetenv(kVariable);
+  ::unsetenv(Variable);
 }
 
 }  // namespace quillory::typed_ahead

@@ -26,12 +26,12 @@
 
 namespace quillory::typed_ahead {
 
-inline constexpr const char* kVariable = "QUILLORY_TYPED_AHEAD";
+inline constexpr const char* Variable = "QUILLORY_TYPED_AHEAD";
 // More keys than anyone types ahead of a program; the rest of a longer
 // backlog is left out, the oldest keys kept.
-inline constexpr std::size_t kMaxKeys = 4096;
+inline constexpr std::size_t MaxKeys = 4096;
 // Longer than any unfinished sequence the decoder holds.
-inline constexpr std::size_t kMaxBytes = 64;
+inline constexpr std::size_t MaxBytes = 64;
 
 // What one program hands to the next.
 struct HandedIn {

@@ -460,6 +460,36 @@ TEST_F(Spooler, BytesArriveExactlyAsOnAFileTarget) {
   EXPECT_EQ(activeJobs(), 0);
 }
 
+TEST_F(Spooler, AJobOfPagesIsAPdfWithTheLabelsSizeAsItsMedia) {
+  PosixPrinter p = printer();
+  const std::string pdf = "%PDF-1.4\n% a document of pages\n%%EOF\n";
+  ASSERT_EQ(p.openForPages("LPT1", {4, 1.5}), 0);
+  ASSERT_EQ(p.write(pdf), 0);
+  ASSERT_EQ(p.close(), 0);
+  EXPECT_EQ(lastPrinted(), pdf);
+  // What the server holds of the job: its document's type and its media.
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(lastJobId());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/jobs/");
+  ASSERT_NE(answer, nullptr);
+  ipp_attribute_t* format = ippFindAttribute(answer, "document-format", IPP_TAG_MIMETYPE);
+  if (!format) format = ippFindAttribute(answer, "document-format-supplied", IPP_TAG_MIMETYPE);
+  ASSERT_NE(format, nullptr);
+  EXPECT_STREQ(ippGetString(format, 0, nullptr), "application/pdf");
+  ipp_attribute_t* media = ippFindAttribute(answer, "media-col", IPP_TAG_BEGIN_COLLECTION);
+  ASSERT_NE(media, nullptr);
+  ipp_attribute_t* size =
+      ippFindAttribute(ippGetCollection(media, 0), "media-size", IPP_TAG_BEGIN_COLLECTION);
+  ASSERT_NE(size, nullptr);
+  ipp_t* dimensions = ippGetCollection(size, 0);
+  EXPECT_EQ(ippGetInteger(ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER), 0), 10160);
+  EXPECT_EQ(ippGetInteger(ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER), 0), 3810);
+  ippDelete(answer);
+}
+
 TEST_F(Spooler, BareCupsIsTheDefaultDestination) {
   PosixPrinter p = printer("cups:");
   ASSERT_EQ(job(p, {"default\r\n"}), 0);

@@ -128,4 +128,18 @@ fi
 
 expect 3 "$Q" -p cups:NO_SUCH_QUEUE ACME
 err_is "qlry-print: printer cups:NO_SUCH_QUEUE: device not available (68)"
+# A printer whose name has a pages line: the job is one PDF, a page a copy.
+{
+  cat "$DATA/handover"
+  echo "pages LPT1=pdf"
+} >"$SPOOL/pages.handover"
+expect 0 "$Q" -H "$SPOOL/pages.handover" -n 3 -p "cups:$QUEUE" ACME
+# (The job printed last by its number: the names hold a "-" of their own.)
+newest=$(find "$SPOOL/out" -name 'job-*' ! -name '*.part' -printf '%f\n' | sort -t- -k2 -n | tail -1)
+cp "$SPOOL/out/$newest" "$SPOOL/last.pdf"
+head -c 5 "$SPOOL/last.pdf" | grep -q "^%PDF-" || fail "a job of pages is no PDF"
+if command -v pdfinfo >/dev/null; then
+  pdfinfo "$SPOOL/last.pdf" | grep -q '^Pages: *3$' || fail "three copies are not three pages"
+fi
+queue_empty "a job of pages"
 echo "qlry-print to a spooler: ok"

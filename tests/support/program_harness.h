@@ -39,7 +39,9 @@ class ProgramRun {
   // Where the field that waits for a key has its cursor: row and column.
   std::pair<int, int> cursor() const { return {t.screen.cursorRow(), t.screen.cursorCol()}; }
   bool sent(std::string_view command) const;
+  bool sent(const ScreenCommand& command) const { return sent(command.text()); }
   std::size_t countSent(std::string_view command) const;
+  std::size_t countSent(const ScreenCommand& command) const { return countSent(command.text()); }
 
   TestPlatform t{sourceLibraryDir()};
   Platform platform = t.platform();
