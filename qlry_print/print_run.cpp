@@ -20,7 +20,7 @@
 #include "platform/dos_file_name.h"
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
-#include "platform/pages/cairo_pages.h"
+#include "platform/posix/loaded_pages.h"
 #include "platform/version_text.h"
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
@@ -342,7 +342,7 @@ class PictureOut {
       failed_ = "cannot be written";
       return;
     }
-    pdf_ = pdfPageWriter([this](std::string_view bytes) {
+    pdf_ = LoadedPageMaker().pdf([this](std::string_view bytes) {
       file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     });
   }
@@ -366,9 +366,10 @@ class PictureOut {
       file_.close();
       return file_ ? std::string() : "cannot be written";
     }
-    return writePicture(
+    return writeLoadedPicture(
         runPicture(pages_),
-        o_.pictureKind == PictureKind::Svg ? PictureFormat::Svg : PictureFormat::Png, *o_.picture);
+        o_.pictureKind == PictureKind::Svg ? PictureFormat::Svg : PictureFormat::Png, *o_.picture,
+        PictureDotsPerInch);
   }
 
  private:
@@ -540,7 +541,7 @@ int runPrint(const Options& o, RunContext& c) {
       device && o.printerKind.value_or(handover.printerKind(printerDeviceName(handover.block))) ==
                     PrinterKind::Pages;
   ProgramBytes raw(program, codes);
-  CairoPageMaker pageMaker;
+  LoadedPageMaker pageMaker;
   std::optional<PageBytes> pageBytes;
   if (pages)
     pageBytes.emplace(program.profile(), pageMaker, pageSizeOf(program.profile(), label->design));

@@ -23,9 +23,12 @@ class CairoPageMaker : public PageMaker {
 
 enum class PictureFormat { Png, Svg, Pdf };
 
+// Pictures of a run are drawn at this resolution unless asked otherwise.
+inline constexpr double PictureDotsPerInch = 150;
+
 // Writes the sheet to `path` at `dotsPerInch` (PNG; SVG and PDF are drawn in
 // points). Empty when it worked, otherwise what went wrong.
 std::string writePicture(const Sheet& sheet, PictureFormat format, const std::string& path,
-                         double dotsPerInch = 150);
+                         double dotsPerInch = PictureDotsPerInch);
 
 }  // namespace quillory

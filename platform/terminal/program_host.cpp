@@ -20,9 +20,9 @@
 
 #include "platform/fatal_error.h"
 #include "platform/key.h"
-#include "platform/pages/cairo_pages.h"
 #include "platform/posix/exec_menu_launcher.h"
 #include "platform/posix/executable_path.h"
+#include "platform/posix/loaded_pages.h"
 #include "platform/posix/monotonic_clock.h"
 #include "platform/posix/posix_label_store.h"
 #include "platform/posix/posix_printer.h"
@@ -252,7 +252,7 @@ terminal.
     PosixPrinter printer(file.devices, PosixPrinter::DefaultStallLimit, &terminal.session,
                          &terminal.waits);
     printer.setPrinterKinds(file.printerKinds);
-    CairoPageMaker pages;
+    LoadedPageMaker pages;
     // Esc still cancels a spooler job while it is followed until it has printed.
     printer.setCancelCheck([&keyboard = terminal.keyboard] {
       std::optional<Key> k = keyboard.takeReadKey();

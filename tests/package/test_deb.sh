@@ -71,8 +71,10 @@ has usr/share/doc/quillory/changelog.gz
 has usr/share/bash-completion/completions/qlry-print
 has usr/share/bash-completion/completions/label
 for c in qlry qlryx stripa stripb stripc; do has "usr/share/bash-completion/completions/$c -> label"; done
-stray=$(grep -vE '^usr/($|bin/|share/$|share/(quillory|man|man/man1|doc|doc/quillory|bash-completion|bash-completion/completions)/)' "$WORK/list" || true)
-[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share/{quillory,man/man1,doc/quillory,bash-completion/completions}: $stray"
+module=$(grep -xE 'usr/lib/([^/]+/)?quillory/quillory-pages[.]so' "$WORK/list" || true)
+[ -n "$module" ] || fail "the package lacks the page module (usr/lib/.../quillory/quillory-pages.so)"
+stray=$(grep -vE '^usr/($|bin/|lib/$|lib/([^/]+/)?$|lib/([^/]+/)?quillory/|share/$|share/(quillory|man|man/man1|doc|doc/quillory|bash-completion|bash-completion/completions)/)' "$WORK/list" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, the page module's directory, /usr/share/{quillory,man/man1,doc/quillory,bash-completion/completions}: $stray"
 
 dpkg-deb -x "$DEB" "$WORK/root"
 ROOT=$WORK/root
@@ -83,7 +85,7 @@ done
 
 # Hardened as dpkg-buildflags has it, stripped (the symbols are in the
 # dbgsym package), and the C++ library shared.
-for exe in "$ROOT"/usr/bin/*; do
+for exe in "$ROOT"/usr/bin/* "$ROOT/$module"; do
   [ -L "$exe" ] && continue
   name=$(basename "$exe")
   readelf -d "$exe" | grep -q 'FLAGS.*BIND_NOW' || fail "$name is not linked with -z now"
@@ -103,7 +105,7 @@ owner() { # the package that holds library file $1
   done
   return 1
 }
-for exe in "$ROOT"/usr/bin/*; do
+for exe in "$ROOT"/usr/bin/* "$ROOT/$module"; do
   [ -L "$exe" ] && continue
   needed=$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   ldd "$exe" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | while read -r soname lib; do
@@ -124,6 +126,14 @@ case ", $depends" in
 esac
 
 # Unpacked programs, without a terminal.
+# A job to a page printer loads the page module from its installed place.
+mkdir -p "$WORK/pages/C/LABELS"
+printf 'HELLO\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nRES\r\n1\r\n23\r\n' >"$WORK/pages/C/LABELS/ACME.LB1"
+printf '0=C\n1=1\n3=LABELS\n6=LPT1\n7=PRINTER 1\n15=:\nmount C=%s\ndevice LPT1=%s\npages LPT1=pdf\n' \
+  "$WORK/pages/C" "$WORK/pages/out.pdf" >"$WORK/pages/handover"
+"$ROOT/usr/bin/qlry-print" -q -H "$WORK/pages/handover" -n 2 ACME 2>"$WORK/err" ||
+  fail "unpacked qlry-print to a page printer: $(cat "$WORK/err")"
+head -c 5 "$WORK/pages/out.pdf" | grep -q '^%PDF-' || fail "unpacked qlry-print to a page printer made no PDF"
 "$ROOT/usr/bin/label" --help >"$WORK/out" </dev/null || fail "unpacked label --help: status $?"
 head -n1 "$WORK/out" | grep -q '^Usage: label ' || fail "unpacked label --help: $(head -n1 "$WORK/out")"
 "$ROOT/usr/bin/qlry-view" --text 10FORMAT >"$WORK/out" 2>&1 || fail "unpacked qlry-view: $(cat "$WORK/out")"
