@@ -4,6 +4,7 @@
 // the keyboard and its progress the copy number on the screen.
 #include "core/printing.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,33 @@ constexpr Field QuantityField{20, 53, 4};
 constexpr int CopyNumberRow = 22;
 constexpr int CopyNumberCol = 53;
 constexpr int NoticeMs = 3000;
+// Where a notice tells what the printer said beyond its number: over the
+// notice's first two lines of text (rows 3 and 4 of the notice, shown at row
+// 10, column 15), which say the same in general words.
+constexpr int NoticeWordsRow = 12;
+constexpr int NoticeWordsCol = 18;
+constexpr std::size_t NoticeWordsWidth = 46;
+constexpr int NoticeWordsRows = 2;
+
+// The printer's own words for a failure, with its number, in the notice's
+// capitals, broken between words into the notice's rows.
+void writeFailureWords(Console& c, const std::string& words, int failureNumber) {
+  std::string text = words + " (" + std::to_string(failureNumber) + ")";
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  c.setColours(pens::WhiteOnRed);
+  std::size_t from = 0;
+  for (int row = 0; row < NoticeWordsRows; ++row) {
+    std::size_t end = text.size();
+    if (end - from > NoticeWordsWidth) {
+      const std::size_t space = text.rfind(' ', from + NoticeWordsWidth);
+      end = space != std::string::npos && space > from ? space : from + NoticeWordsWidth;
+    }
+    std::string line = text.substr(from, end - from);
+    line.resize(NoticeWordsWidth, ' ');
+    c.writeAt(NoticeWordsRow + row, NoticeWordsCol, line);
+    from = end < text.size() && text[end] == ' ' ? end + 1 : end;
+  }
+}
 
 void showPrintScreen(Session& s) {
   s.console.command(screens::PrintScreen);
@@ -193,6 +221,8 @@ void handlePrinterFailure(Session& s, int failureNumber) {
   s.console.command(screens::SaveScreen);
   bool fault = failureNumber == failures::DeviceFault || failureNumber == failures::OutOfPaper;
   s.console.command(fault ? screens::FaultNotice : screens::TimeoutNotice);
+  if (std::string words = s.printer.failureWords(failureNumber); !words.empty())
+    writeFailureWords(s.console, words, failureNumber);
   s.pauseMs(NoticeMs);
   if (s.printer.isOpen()) s.printer.close();
   s.console.command(screens::RestoreScreen);

@@ -389,5 +389,40 @@ TEST(PrintStep, FromTheReviewOfANewLabelToTheMenuBar) {
       << "the menu bar follows the job";
 }
 
+// What the printer says of a failure beyond its number (a spooler job that
+// may still print, one cancelled by someone else) is on the notice while it
+// shows, in its capitals and between words; a failure without words leaves
+// the notice's own lines.
+TEST(PrintStep, TheNoticeSaysWhatThePrinterSaidOfTheFailure) {
+  struct Case {
+    int failure;
+    std::string words;
+    std::string row12, row13;
+  };
+  for (const auto& c : {
+           Case{24, "the spooler stopped answering; the job may still print",
+                "THE SPOOLER STOPPED ANSWERING; THE JOB MAY    ",
+                "STILL PRINT (24)                              "},
+           Case{57, "cancelled by someone else", "CANCELLED BY SOMEONE ELSE (57)                ",
+                std::string(46, ' ')},
+           Case{24, "", "THE PRINTER DOES NOT ANSWER, OR CANNOT BE     ",
+                "OPENED. SEE THAT IT IS ON, ON LINE AND READY; "},
+       }) {
+    PrintBench b(stripaProfile());
+    if (!c.words.empty()) b.t.printer.words[c.failure] = c.words;
+    b.t.printer.failWrite(1, c.failure);
+    std::string shown12, shown13;
+    b.t.clock.onPause = [&](std::int64_t ms) {
+      if (ms != 3000) return;
+      shown12 = b.text(12, 18, 46);
+      shown13 = b.text(13, 18, 46);
+    };
+    EXPECT_FALSE(b.print("2{Enter}"));
+    EXPECT_EQ(b.countSent(screens::TimeoutNotice), 1u) << c.words;
+    EXPECT_EQ(shown12, c.row12) << c.words;
+    EXPECT_EQ(shown13, c.row13) << c.words;
+  }
+}
+
 }  // namespace
 }  // namespace quillory

@@ -76,7 +76,8 @@ std::unique_ptr<PageWriter> LoadedPageMaker::pdf(ByteSink sink) {
 std::string writeLoadedPicture(const Sheet& sheet, PictureFormat format, const std::string& path,
                                double dotsPerInch) {
   std::string why;
-  if (const PagesEntry* e = loadedPages(why)) return e->writePicture(sheet, format, path, dotsPerInch);
+  if (const PagesEntry* e = loadedPages(why))
+    return e->writePicture(sheet, format, path, dotsPerInch);
   return why;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ class TestClock : public Clock {
   std::int64_t nowMs() override { return now_; }
   void pause(std::int64_t ms) override {
     pauses.push_back(ms);
+    if (onPause) onPause(ms);
     now_ += ms;
   }
   void advance(std::int64_t ms) { now_ += ms; }
-  std::vector<std::int64_t> pauses;  // every pause, in milliseconds
+  std::vector<std::int64_t> pauses;           // every pause, in milliseconds
+  std::function<void(std::int64_t)> onPause;  // runs as a pause begins (to look at the screen)
 
  private:
   std::int64_t now_ = 1'000'000;
@@ -71,6 +74,10 @@ class TestPrinter : public PrinterDevice {
     return close();
   }
   bool isOpen() const override { return open_; }
+  std::string failureWords(int number) const override {
+    auto w = words.find(number);
+    return w == words.end() ? std::string() : w->second;
+  }
   bool takesPages(std::string_view) const override { return pages; }
   int openForPages(std::string_view deviceName, PageSize size) override {
     pageSizes.push_back(size);
@@ -100,10 +107,11 @@ class TestPrinter : public PrinterDevice {
   std::size_t batch = 64 * 1024;
   int opens = 0;
   int closes = 0;
-  int abandons = 0;                 // closes by Esc
-  int writes = 0;                   // offers
-  bool pages = false;               // the device takes pages
-  std::vector<PageSize> pageSizes;  // of each job opened for pages
+  int abandons = 0;                  // closes by Esc
+  int writes = 0;                    // offers
+  bool pages = false;                // the device takes pages
+  std::map<int, std::string> words;  // what it says of a failure beyond its number
+  std::vector<PageSize> pageSizes;   // of each job opened for pages
 
  private:
   void deliver(std::uint64_t upTo);
