@@ -164,9 +164,9 @@ int main() {
   };
   auto peer = [&]() {
     fs::remove(peerTarget);
-    return runToFile({"glabels-3-batch", "-o", peerTarget.string(), "-i", small.string(),
-                      peerTemplate.string()},
-                     "/dev/null");
+    return runToFile(
+        {"glabels-3-batch", "-o", peerTarget.string(), "-i", small.string(), peerTemplate.string()},
+        "/dev/null");
   };
   auto picturing = [&]() {
     fs::remove(picture);
@@ -223,8 +223,7 @@ int main() {
     peakHundred.add(static_cast<double>(a.maxRssKiB), static_cast<double>(b.maxRssKiB));
   }
   const double smallBytes = static_cast<double>(fs::file_size(target)) / kSmall;
-  const double peerBytes =
-      withPeer ? static_cast<double>(fs::file_size(peerTarget)) / kSmall : 0.0;
+  const double peerBytes = withPeer ? static_cast<double>(fs::file_size(peerTarget)) / kSmall : 0.0;
   double midBytes = 0, largeBytes = 0;
   for (int r = 0; r < kLargeRounds; ++r) {
     const Finished c = ours(large, target);
@@ -274,7 +273,6 @@ int main() {
   if (withPeer) std::printf("; glabels-3-batch %.0f B at 100", peerBytes);
   std::printf("\n");
   if (!withPeer)
-    std::printf(
-        "  skipped: glabels-3-batch is not installed (Debian package glabels): no ratio\n");
+    std::printf("  skipped: glabels-3-batch is not installed (Debian package glabels): no ratio\n");
   return done(0);
 }
