@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillory {
@@ -46,6 +47,10 @@ class PrinterDevice {
   // dropped, a job at a print spooler is cancelled there. Closes by default.
   virtual int abandon() { return close(); }
   virtual bool isOpen() const = 0;
+  // What failure `number` of the last job was, in words, where this device
+  // knows more than the number tells ("disk full" for a file on a full
+  // disk); empty otherwise.
+  virtual std::string failureWords(int /*number*/) const { return {}; }
 
   // Whether the device `deviceName` takes pages (one PDF a job) rather than
   // raw text; raw by default.

@@ -1,12 +1,9 @@
-// CSV records through libcsv, in strict mode: a stray quote in an unquoted
-// field, text after a closing quote or a quote left open at the end of the
-// file is malformed. Blanks belong to their field (libcsv trims them unless
-// told that there are none), and blank lines hold no record but count as
-// lines: libcsv is given a line at a time, so that each record knows the
-// line it starts on.
+// CSV records read by a small state machine over the bytes. Blanks belong
+// to their field, and blank lines hold no record but count as lines, so
+// each record knows the line it starts on. A fault refuses the record it is
+// in and reading goes on at the next one, so one run shows every fault.
 #include "qlry_print/csv_records.h"
 
-#include <csv.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -27,157 +24,323 @@ constexpr std::string_view Bom = "\xEF\xBB\xBF";
 // compares with the first.
 constexpr std::size_t BlockSize = 256 * 1024;
 
-int noSpaces(unsigned char) {
-  return 0;
-}
-
-// libcsv grows its field buffer through this; past the limit it reports
-// CSV_ENOMEM, which names the field as too long.
-void* limitedRealloc(void* p, std::size_t size) {
-  if (size > MaxFieldBytes + 1024) return nullptr;
-  return std::realloc(p, size);
+// Where the first of `stops` is in `bytes` from `from`, or its size.
+template <typename Stop>
+std::size_t scan(std::string_view bytes, std::size_t from, Stop stop) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  while (from < n && !stop(p[from])) ++from;
+  return from;
 }
 
 }  // namespace
 
-CsvReader::CsvReader(std::string fileName, RecordHandler onRecord)
-    : fileName_(std::move(fileName)), onRecord_(std::move(onRecord)), parser_(new csv_parser) {
-  csv_init(parser_, CSV_STRICT | CSV_STRICT_FINI);
-  csv_set_space_func(parser_, noSpaces);
-  csv_set_realloc_func(parser_, limitedRealloc);
+bool HeaderScan::quoted(char c) {
+  if (inQuotes_) {
+    if (c == '"') {
+      inQuotes_ = false;
+      afterQuote_ = true;
+    }
+    return true;
+  }
+  if (c == '"' && (afterQuote_ || fieldStart_)) {
+    // A quote that opens a field, or the second of a "" inside one.
+    inQuotes_ = true;
+    afterQuote_ = fieldStart_ = false;
+    return true;
+  }
+  afterQuote_ = false;
+  fieldStart_ = c == ',' || c == ';' || c == '\t' || c == '\r' || c == '\n';
+  return false;
 }
 
-CsvReader::~CsvReader() {
-  csv_free(parser_);
-  delete parser_;
+char delimiterOfHeader(std::string_view line) {
+  HeaderScan scan;
+  bool semicolon = false, tab = false;
+  for (char c : line) {
+    if (scan.quoted(c)) continue;
+    if (c == ',') return ',';
+    semicolon = semicolon || c == ';';
+    tab = tab || c == '\t';
+  }
+  return semicolon ? ';' : tab ? '\t' : ',';
 }
+
+CsvReader::CsvReader(std::string fileName, RecordHandler onRecord, std::optional<char> delimiter,
+                     FaultHandler onFault)
+    : fileName_(std::move(fileName)),
+      onRecord_(std::move(onRecord)),
+      onFault_(std::move(onFault)),
+      given_(delimiter),
+      delimiter_(delimiter.value_or(',')),
+      delimiterKnown_(delimiter.has_value()) {}
 
 std::string CsvReader::where() const {
-  return fileName_ + ": record " + std::to_string(betweenRecords_ ? line_ : recordLine_);
+  return fileName_ + ": record " +
+         std::to_string(state_ == State::RecordStart ? line_ : recordLine_);
 }
 
-void CsvReader::fail(const std::string& what) {
-  if (!failure_) failure_ = std::make_exception_ptr(BadInput(what));
+std::string CsvReader::fieldName() const {
+  if (records_ > 0 && count_ < headerFields_ && count_ < fields_.size() && records_ >= 1 &&
+      !headerNames_.empty())
+    return "field " + headerNames_[count_];
+  return "field " + std::to_string(count_ + 1);
 }
 
-void CsvReader::fieldEnded(void* data, std::size_t size, void* self) {
-  auto* r = static_cast<CsvReader*>(self);
-  if (r->failure_) return;
-  r->recordBytes_ += size + 1;
-  if (r->recordBytes_ > MaxRecordBytes) {
-    r->fail(r->where() + ": longer than " + std::to_string(MaxRecordBytes) + " bytes");
+void CsvReader::fault(const std::string& what, bool fatal) {
+  if (recordBad_) {
+    if (fatal) state_ = State::Ended;
     return;
   }
-  const bool header = r->records_ == 0;
-  if (header && r->count_ == MaxHeaderFields) {
-    r->fail(r->where() + ": a header of more than " + std::to_string(MaxHeaderFields) + " fields");
-    return;
-  }
-  // A field past the header's number makes the record bad: counted only.
-  if (header || r->count_ < r->headerFields_) {
-    // The strings of the last record are refilled, so a run of records of
-    // the same shape allocates nothing.
-    const char* text = data ? static_cast<const char*>(data) : "";
-    if (r->count_ < r->fields_.size())
-      r->fields_[r->count_].assign(text, data ? size : 0);
-    else
-      r->fields_.emplace_back(text, data ? size : 0);
-  }
-  ++r->count_;
+  recordBad_ = true;
+  // The header names the fields of every record: without it nothing more
+  // can be read.
+  if (fatal || records_ == 0) state_ = State::Ended;
+  if (!onFault_) throw BadInput(what);
+  onFault_(what);
 }
 
-void CsvReader::recordEnded(int, void* self) {
-  auto* r = static_cast<CsvReader*>(self);
-  const std::size_t count = std::exchange(r->count_, 0);
-  r->recordBytes_ = 0;
-  r->betweenRecords_ = true;
-  if (r->failure_) return;
-  if (++r->records_ == 1) {
-    r->headerFields_ = count;
-  } else if (count != r->headerFields_) {
-    r->fail(r->fileName_ + ": record " + std::to_string(r->recordLine_) + " has " +
-            std::to_string(count) + (count == 1 ? " field" : " fields") + ", the header " +
-            std::to_string(r->headerFields_));
-    return;
-  }
-  r->fields_.resize(count);
-  // Exceptions must not cross libcsv: kept here, thrown once it returns.
-  try {
-    r->onRecord_(r->fields_, r->recordLine_);
-  } catch (...) {
-    r->failure_ = std::current_exception();
-  }
-}
-
-void CsvReader::check(std::size_t parsed, std::size_t wanted) {
-  if (failure_) std::rethrow_exception(failure_);
-  if (parsed == wanted && csv_error(parser_) == CSV_SUCCESS) return;
-  const std::string at = where() + ", field " + std::to_string(count_ + 1) + ": ";
-  if (csv_error(parser_) == CSV_ENOMEM)
-    throw BadInput(at + "longer than " + std::to_string(MaxFieldBytes) + " bytes");
-  throw BadInput(at +
-                 "malformed CSV (a quote inside a field that does not start with one, "
-                 "text after a closing quote, or a quote left open)");
-}
-
-void CsvReader::parse(std::string_view line) {
-  // A piece that is only a line end, between records, is a blank line.
-  if (betweenRecords_ && line.front() != '\r' && line.front() != '\n') {
-    betweenRecords_ = false;
-    recordLine_ = line_;
-  }
-  check(csv_parse(parser_, line.data(), line.size(), fieldEnded, recordEnded, this), line.size());
-}
-
-void CsvReader::parseLines(std::string_view bytes) {
-  // Lines end with LF, CR LF, or a CR alone (as old spreadsheets wrote
-  // them); a CR at the end of the bytes waits for the next byte to tell.
-  while (!bytes.empty()) {
-    if (std::exchange(crPending_, false) && bytes.front() != '\n') ++line_;
-    const auto* lf = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
-    const std::size_t lfAt = lf ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size();
-    const auto* cr = static_cast<const char*>(std::memchr(bytes.data(), '\r', lfAt));
-    std::size_t end;  // just past the piece
-    bool ended = true;
-    if (cr && cr + 1 != lf) {
-      end = static_cast<std::size_t>(cr - bytes.data()) + 1;
-      if (end == bytes.size()) {
-        crPending_ = true;
-        ended = false;
-      }
-    } else if (lf) {
-      end = lfAt + 1;
-    } else {
-      end = bytes.size();
-      ended = false;
+void CsvReader::startField() {
+  fieldBytes_ = 0;
+  field_ = nullptr;
+  if (records_ == 0) {
+    if (count_ == MaxHeaderFields) {
+      fault(where() + ": a header of more than " + std::to_string(MaxHeaderFields) + " fields");
+      return;
     }
-    parse(bytes.substr(0, end));
-    if (ended) ++line_;
-    bytes.remove_prefix(end);
+    if (count_ == fields_.size()) fields_.emplace_back();
+    field_ = &fields_[count_];
+  } else if (count_ < headerFields_) {
+    field_ = &fields_[count_];
   }
+  if (field_) field_->clear();
+}
+
+void CsvReader::append(const char* bytes, std::size_t size) {
+  fieldBytes_ += size;
+  if (fieldBytes_ > MaxFieldBytes) {
+    fault(
+        where() + ", " + fieldName() + ": longer than " + std::to_string(MaxFieldBytes) + " bytes",
+        true);
+    field_ = nullptr;
+  }
+  if (field_ && !recordBad_) field_->append(bytes, size);
+}
+
+void CsvReader::endField() {
+  recordBytes_ += fieldBytes_ + 1;
+  if (recordBytes_ > MaxRecordBytes)
+    fault(where() + ": longer than " + std::to_string(MaxRecordBytes) + " bytes", true);
+  ++count_;
+}
+
+void CsvReader::endRecord() {
+  const std::size_t count = std::exchange(count_, 0);
+  const bool bad = std::exchange(recordBad_, false);
+  recordBytes_ = 0;
+  field_ = nullptr;
+  if (state_ == State::Ended) return;
+  state_ = State::RecordStart;
+  if (++records_ == 1) {
+    headerFields_ = count;
+    fields_.resize(count);
+    headerNames_ = fields_;
+  } else if (bad) {
+    return;
+  } else if (count != headerFields_) {
+    fault(fileName_ + ": record " + std::to_string(recordLine_) + " has " + std::to_string(count) +
+          (count == 1 ? " field" : " fields") + ", the header " + std::to_string(headerFields_));
+    recordBad_ = false;
+    return;
+  }
+  if (!bad) onRecord_(fields_, recordLine_);
+}
+
+void CsvReader::lineEnd(char c) {
+  ++line_;
+  afterCr_ = c == '\r';
+}
+
+void CsvReader::parse(std::string_view bytes) {
+  const char delim = delimiter_;
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    if (state_ == State::Ended) return;
+    const char c = bytes[i];
+    // The LF of a CR LF belongs to the line end the CR made.
+    if (std::exchange(afterCr_, false) && c == '\n') {
+      if (state_ == State::Quoted) append(&c, 1);
+      ++i;
+      continue;
+    }
+    switch (state_) {
+      case State::RecordStart:
+        if (c == '\r' || c == '\n') {  // a blank line
+          lineEnd(c);
+          ++i;
+          continue;
+        }
+        recordLine_ = line_;
+        state_ = State::FieldStart;
+        startField();
+        continue;
+      case State::FieldStart:
+        if (c == '"') {
+          state_ = State::Quoted;
+          ++i;
+        } else {
+          state_ = State::Unquoted;
+        }
+        continue;
+      case State::Unquoted: {
+        const std::size_t j =
+            scan(bytes, i, [delim](char b) { return b == delim || b == '\r' || b == '\n'; });
+        if (j > i) append(bytes.data() + i, j - i);
+        i = j;
+        if (i == n) continue;
+        const char end = bytes[i++];
+        endField();
+        if (end == delim) {
+          state_ = State::FieldStart;
+          startField();
+        } else {
+          endRecord();
+          lineEnd(end);
+        }
+        continue;
+      }
+      case State::Quoted: {
+        const std::size_t j =
+            scan(bytes, i, [](char b) { return b == '"' || b == '\r' || b == '\n'; });
+        if (j > i) append(bytes.data() + i, j - i);
+        i = j;
+        if (i == n) continue;
+        const char stop = bytes[i++];
+        if (stop == '"') {
+          state_ = State::AfterQuote;
+        } else {
+          append(&stop, 1);
+          lineEnd(stop);
+        }
+        continue;
+      }
+      case State::AfterQuote:
+        ++i;
+        if (c == '"') {
+          append(&c, 1);
+          state_ = State::Quoted;
+        } else if (c == delim) {
+          endField();
+          state_ = State::FieldStart;
+          startField();
+        } else if (c == '\r' || c == '\n') {
+          endField();
+          endRecord();
+          lineEnd(c);
+        } else {
+          fault(where() + ", " + fieldName() +
+                ": malformed CSV: text after the closing quote of a quoted field (a field that "
+                "starts with a quote ends with one; write \"\" for a quote inside it)");
+          if (state_ != State::Ended) state_ = State::SkipRecord;
+        }
+        continue;
+      case State::SkipRecord: {
+        i = scan(bytes, i, [](char b) { return b == '\r' || b == '\n'; });
+        if (i == n) continue;
+        const char end = bytes[i++];
+        endRecord();
+        lineEnd(end);
+        continue;
+      }
+      case State::Ended:
+        return;
+    }
+  }
+}
+
+void CsvReader::take(std::string_view bytes) {
+  if (delimiterKnown_) {
+    parse(bytes);
+    return;
+  }
+  // The header line is the first line with something on it, up to its line
+  // end outside quotes (a quote that opens a field, as the reader takes it).
+  pending_.append(bytes);
+  std::size_t i = pendingScanned_;
+  for (; i < pending_.size(); ++i) {
+    const char c = pending_[i];
+    if (headerScan_.quoted(c) || (c != '\r' && c != '\n')) continue;
+    if (i > headerStart_) break;
+    headerStart_ = i + 1;  // a blank line before the header
+  }
+  pendingScanned_ = i;
+  if (i == pending_.size() && pending_.size() - headerStart_ <= MaxRecordBytes) return;
+  settleDelimiter(i);
+}
+
+void CsvReader::settleDelimiter(std::size_t headerEnd) {
+  delimiterKnown_ = true;
+  delimiter_ =
+      delimiterOfHeader(std::string_view(pending_).substr(headerStart_, headerEnd - headerStart_));
+  std::string held = std::move(pending_);
+  pending_.clear();
+  parse(held);
+}
+
+void CsvReader::recodeFrom(const std::string& encoding) {
+  recoder_ = std::make_unique<Recoder>(encoding);
 }
 
 void CsvReader::feed(std::string_view bytes) {
+  if (!recoder_) {
+    start(bytes);
+    return;
+  }
+  recoder_->recode(bytes, recoded_);
+  start(recoded_);
+}
+
+void CsvReader::start(std::string_view bytes) {
   // The byte order mark may arrive split over several reads.
   while (!started_ && !bytes.empty()) {
     if (bytes.front() != Bom[bomSeen_]) {
       started_ = true;
-      parseLines(Bom.substr(0, bomSeen_));
+      take(Bom.substr(0, bomSeen_));
       break;
     }
     bytes.remove_prefix(1);
     if (++bomSeen_ == Bom.size()) started_ = true;
   }
-  parseLines(bytes);
+  if (!bytes.empty()) take(bytes);
 }
 
 void CsvReader::finish() {
+  if (recoder_) {
+    recoder_->finish(recoded_);
+    start(recoded_);
+  }
   if (!started_) {
     started_ = true;
-    parseLines(Bom.substr(0, bomSeen_));
+    take(Bom.substr(0, bomSeen_));
   }
-  int r = csv_fini(parser_, fieldEnded, recordEnded, this);
-  check(r == 0 ? 0 : 1, 0);
+  if (!delimiterKnown_) settleDelimiter(pending_.size());
+  switch (state_) {
+    case State::RecordStart:
+    case State::Ended:
+      return;
+    case State::Quoted:
+      fault(where() + ", " + fieldName() +
+            ": malformed CSV: a quote left open at the end of the file");
+      endRecord();
+      return;
+    case State::SkipRecord:
+      endRecord();
+      return;
+    default:
+      endField();
+      endRecord();
+  }
 }
 
 namespace {
@@ -248,7 +411,7 @@ void DataFile::check(CsvReader& reader) {
       blockHashes_.push_back(hashOf(bytes));
       size_ += n;
       reader.feed(bytes);
-      if (n < BlockSize) break;
+      if (n < BlockSize || reader.ended()) break;
     }
     // Written while it was read (its time moved, or it holds more than was
     // read): the check saw no one state of the file.
@@ -264,6 +427,7 @@ void DataFile::check(CsvReader& reader) {
       keep(bytes);
       size_ += n;
       reader.feed(bytes);
+      if (reader.ended()) break;
       filled += n;
       if (filled == BlockSize) {
         blockHashes_.push_back(hashOf(std::string_view(block.data(), filled)));

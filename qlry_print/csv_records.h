@@ -1,20 +1,23 @@
-// A CSV data file (RFC 4180) read as a stream of records through libcsv:
-// fields separated by commas, quoted fields with "" for a quote and commas
-// and line breaks inside, records ended by CR LF or LF, a UTF-8 byte order
-// mark at the start skipped. Fields are handed on as the file holds them
-// (UTF-8); only the current record is held, so memory stays flat.
+// A CSV data file (RFC 4180) read as a stream of records: fields separated
+// by a delimiter (a comma, a semicolon or a tab, given or found from the
+// header line), a field that starts with a quote runs to its closing quote
+// with "" for a quote and separators and line breaks inside, a quote inside
+// a field that does not start with one is a plain character (5" WIDE),
+// records end with CR LF, LF or a CR alone, and a UTF-8 byte order mark at
+// the start is skipped. Fields are handed on as the file holds them; only
+// the current record is held, so memory stays flat.
 #pragma once
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qlry_print/character_sets.h"
 #include "qlry_print/input_file.h"
-
-struct csv_parser;
 
 namespace quillory::qprint {
 
@@ -27,55 +30,111 @@ inline constexpr std::size_t MaxFieldBytes = 1 << 20;
 inline constexpr std::size_t MaxRecordBytes = 16 << 20;
 inline constexpr std::size_t MaxHeaderFields = 16384;
 
+// The delimiter a header line asks for: a comma if it holds one outside
+// quotes, else a semicolon, else a tab, else a comma.
+char delimiterOfHeader(std::string_view headerLine);
+
+// Which bytes of a header line are inside a quoted field, a byte at a time:
+// a quote opens a field only at its start, and "" inside it is a quote.
+class HeaderScan {
+ public:
+  // True when `c` is inside quotes or one of them.
+  bool quoted(char c);
+
+ private:
+  bool inQuotes_ = false;
+  bool afterQuote_ = false;
+  bool fieldStart_ = true;
+};
+
 class CsvReader {
  public:
   // `onRecord` gets each record's fields and its number: the line of the
   // file it starts on (blank lines count, so the header of a file that
   // starts with it is 1). It may throw; the exception leaves feed() or
   // finish(). A record with another number of fields than the header (the
-  // first record) is refused before it gets there.
+  // first record), or one that is malformed, is refused before it gets
+  // there.
   using RecordHandler = std::function<void(const std::vector<std::string>& fields, long number)>;
+  // Gets each fault of the file ("FILE: record N, field F: ..."), and the
+  // reader reads on from the next record; a fault of the header ends the
+  // reading. Without one, the first fault is thrown as BadInput.
+  using FaultHandler = std::function<void(const std::string& fault)>;
 
-  // `fileName` names the file in messages.
-  CsvReader(std::string fileName, RecordHandler onRecord);
-  ~CsvReader();
+  // `fileName` names the file in messages; without `delimiter` it is found
+  // from the header line.
+  CsvReader(std::string fileName, RecordHandler onRecord, std::optional<char> delimiter = {},
+            FaultHandler onFault = {});
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
-  // The next bytes of the file. Throws BadInput on malformed CSV.
+  // The file's bytes are of the character set `encoding` (an iconv name),
+  // made UTF-8 before they are read. Throws BadInput for a name iconv does
+  // not know.
+  void recodeFrom(const std::string& encoding);
+
+  // The next bytes of the file.
   void feed(std::string_view bytes);
   // The end of the file: the last record, even without a line end.
   void finish();
 
-  // The records read, the header included.
+  // The records read, the header and refused ones included.
   long records() const { return records_; }
+  // A fault has ended the reading: nothing more is looked at.
+  bool ended() const { return state_ == State::Ended; }
+  // The delimiter, once the header line has been read.
+  char delimiter() const { return delimiter_; }
 
  private:
-  static void fieldEnded(void* data, std::size_t size, void* self);
-  static void recordEnded(int terminator, void* self);
-  // Bytes after the byte order mark, to libcsv a line at a time.
-  void parseLines(std::string_view bytes);
-  void parse(std::string_view line);
-  void check(std::size_t parsed, std::size_t wanted);
-  // Keeps the first fault met inside libcsv's callbacks.
-  void fail(const std::string& what);
-  std::string where() const;  // "FILE: record N"
+  enum class State { RecordStart, FieldStart, Unquoted, Quoted, AfterQuote, SkipRecord, Ended };
+
+  // Bytes after the byte order mark: held until the header line is whole
+  // when the delimiter is to be found from it.
+  void take(std::string_view bytes);
+  // UTF-8 bytes after any recoding: the byte order mark skipped.
+  void start(std::string_view bytes);
+  // The delimiter from the header line, which ends at `headerEnd` of
+  // pending_; then what is held is read.
+  void settleDelimiter(std::size_t headerEnd);
+  void parse(std::string_view bytes);
+  void startField();
+  void append(const char* bytes, std::size_t size);
+  void endField();
+  void endRecord();
+  void lineEnd(char c);
+  // A fault of the record being read; a `fatal` one (a size limit passed:
+  // no CSV file does that) ends the reading, as one of the header does.
+  void fault(const std::string& what, bool fatal = false);
+  std::string where() const;      // "FILE: record N"
+  std::string fieldName() const;  // "field city", or "field 3"
 
   std::string fileName_;
   RecordHandler onRecord_;
-  csv_parser* parser_;
+  FaultHandler onFault_;
+  std::optional<char> given_;
+  std::unique_ptr<Recoder> recoder_;
+  std::string recoded_;
+  char delimiter_ = ',';
+  std::string pending_;  // the start of the file while the delimiter is unknown
+  std::size_t pendingScanned_ = 0;
+  std::size_t headerStart_ = 0;  // in pending_, past blank lines
+  HeaderScan headerScan_;
+  bool delimiterKnown_ = false;
+  State state_ = State::RecordStart;
   std::vector<std::string> fields_;
+  std::vector<std::string> headerNames_;  // as the header gives them, for messages
+  std::string* field_ = nullptr;  // where the current field is kept; none past the header's number
+  std::size_t fieldBytes_ = 0;
   std::size_t count_ = 0;        // fields of the current record so far
   std::size_t recordBytes_ = 0;  // of the current record, its separators counted
   std::size_t headerFields_ = 0;
+  bool recordBad_ = false;
   long records_ = 0;
-  long line_ = 1;               // the line being read
-  long recordLine_ = 0;         // the line the current record starts on
-  bool betweenRecords_ = true;  // no byte of the next record read yet
-  bool crPending_ = false;      // the last byte read was a CR
-  std::size_t bomSeen_ = 0;     // bytes of the byte order mark matched so far
-  bool started_ = false;        // past the place of a byte order mark
-  std::exception_ptr failure_;
+  long line_ = 1;            // the line being read
+  long recordLine_ = 0;      // the line the current record starts on
+  bool afterCr_ = false;     // the last byte ended a line with a CR
+  std::size_t bomSeen_ = 0;  // bytes of the byte order mark matched so far
+  bool started_ = false;     // past the place of a byte order mark
 };
 
 // The data file, read twice: once to check every record, once to print. What

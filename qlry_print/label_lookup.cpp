@@ -46,7 +46,9 @@ FoundLabel fromPath(const std::string& path) {
   std::vector<std::string> records;
   if (int n = readRecordFile(path, p->records().size(), records))
     throw BadInput(path + ": " + failureText(n));
-  return loaded(*p, records, path);
+  FoundLabel found = loaded(*p, records, path);
+  found.hostPath = path;
+  return found;
 }
 
 FoundLabel fromDataDirectory(const std::string& typed, const HandoverFile& h) {
@@ -101,7 +103,9 @@ FoundLabel fromDataDirectory(const std::string& typed, const HandoverFile& h) {
   std::vector<std::string> records;
   if (int n = store.readRecords(where, fileName, p.records().size(), records))
     throw BadInput(shown(dirText + fileName) + ": " + failureText(n));
-  return loaded(p, records, shown(dirText + fileName));
+  FoundLabel found = loaded(p, records, shown(dirText + fileName));
+  if (store.hostPathOf(where, fileName, found.hostPath) != 0) found.hostPath = found.fileName;
+  return found;
 }
 
 }  // namespace

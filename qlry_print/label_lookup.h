@@ -13,7 +13,8 @@ namespace quillory::qprint {
 struct FoundLabel {
   const PrintProgram* program = nullptr;
   LabelDesign design;
-  std::string fileName;  // as messages name it: C:\LABELS\ACME.LB1, or the path
+  std::string fileName;       // as the label programs name it: C:\LABELS\ACME.LB1, or the path
+  std::string hostPath = {};  // where it is on this computer, as messages about its lines name it
 };
 
 // Throws BadInput when the label cannot be found or read.

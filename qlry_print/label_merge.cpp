@@ -9,6 +9,7 @@
 #include "platform/dos_file_name.h"
 #include "platform/utf8.h"
 #include "qlry_print/bad_input.h"
+#include "qlry_print/character_sets.h"
 
 namespace quillory::qprint {
 namespace {
@@ -48,7 +49,7 @@ std::string listOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string whyNotPrintable(std::string_view text) {
+std::string whyNotPrintable(std::string_view text, Transliterator* nearest) {
   for (std::size_t i = 0; i < text.size();) {
     const utf8::Decoded d = utf8::decode(text.substr(i));
     if (d.length == 0) return notUtf8(text.substr(i));
@@ -57,11 +58,15 @@ std::string whyNotPrintable(std::string_view text) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(d.c));
     const auto code = cp437::fromUnicode(d.c);
+    if ((!code || isControlCode(*code)) && nearest && d.c >= 0xA0 && nearest->nearest(d.c))
+      continue;
     // Control characters (a tab, an escape that would reach the printer)
     // are named, never written into the message.
     if (!code && (d.c < 0x20 || (d.c >= 0x7F && d.c < 0xA0)))
       return std::string(name) + " (a control character) is not in code page 437";
-    if (!code) return std::string(name) + " \"" + std::string(seq) + "\" is not in code page 437";
+    if (!code)
+      return std::string(name) + " \"" + std::string(seq) + "\" is not in code page 437" +
+             (nearest ? ", nor has it a nearest form there" : "");
     if (isControlCode(*code))
       return std::string(name) + " \"" + std::string(seq) + "\" is control code " +
              std::to_string(*code) + " in code page 437 (a printer would obey it, not print it)";
@@ -70,19 +75,41 @@ std::string whyNotPrintable(std::string_view text) {
 }
 
 LabelMerge::LabelMerge(const FoundLabel& label, bool testLabel,
-                       const std::vector<std::string>& header, std::string dataFileName)
+                       const std::vector<std::string>& header, std::string dataFileName,
+                       MergeRules rules)
     : label_(label),
       dataFileName_(std::move(dataFileName)),
+      rules_(rules),
       header_(header),
       design_(label.design) {
+  if (rules_.transliterate) transliterator_ = std::make_unique<Transliterator>();
+  // The label's number has the slot after the record's fields.
+  serialField_ = static_cast<int>(header_.size());
   std::vector<std::string> names;
   for (const std::string& h : header_) names.push_back(nameKey(h));
   for (const PrintedField& f : label.program->printedFields(label.design, testLabel))
     lines_.push_back(compile(f.field, f.width, fieldOf(label.design, f.field), names));
   std::sort(used_.begin(), used_.end());
   used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
-  converted_.resize(header_.size());
-  buffers_.resize(header_.size());
+  converted_.resize(header_.size() + 1);
+  buffers_.resize(header_.size() + 1);
+}
+
+LabelMerge::~LabelMerge() = default;
+
+void LabelMerge::setSerial(std::string_view number) {
+  const auto slot = static_cast<std::size_t>(serialField_);
+  buffers_[slot].assign(number);
+  converted_[slot] = buffers_[slot];
+}
+
+std::string LabelMerge::labelName() const {
+  return label_.hostPath.empty() ? label_.fileName : label_.hostPath;
+}
+
+std::string LabelMerge::recordName(long number) const {
+  if (dataFileName_.empty()) return "label " + std::to_string(number);
+  return dataFileName_ + ": record " + std::to_string(number);
 }
 
 std::string LabelMerge::lineName(DesignField f) const {
@@ -93,7 +120,7 @@ std::string LabelMerge::lineName(DesignField f) const {
 LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::string_view text,
                                              const std::vector<std::string>& names) {
   LineTemplate t{where, width, {}};
-  const std::string place = label_.fileName + ": " + lineName(where) + ": ";
+  const std::string place = labelName() + ": " + lineName(where) + ": ";
   std::string literal;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -115,6 +142,18 @@ LabelMerge::LineTemplate LabelMerge::compile(DesignField where, int width, std::
     std::vector<int> found;
     for (std::size_t n = 0; n < names.size(); ++n)
       if (names[n] == key) found.push_back(static_cast<int>(n));
+    if (found.empty() && name == "#" && rules_.serial) {
+      if (!literal.empty()) t.segments.push_back({std::move(literal), -1});
+      literal.clear();
+      t.segments.push_back({{}, serialField_});
+      usesSerial_ = true;
+      i = close;
+      continue;
+    }
+    if (found.empty() && dataFileName_.empty())
+      throw BadInput(place + "{" + cp437::toUtf8(name) +
+                     "} stands for a field of a data file: give one with -m (or write {{" +
+                     cp437::toUtf8(name) + "}} for the braces)");
     if (found.empty())
       throw BadInput(place + "{" + cp437::toUtf8(name) + "} is no field of " + dataFileName_ +
                      " (its fields: " + listOf(header_) + ")");
@@ -168,15 +207,13 @@ bool LabelMerge::convert(std::string_view text, std::string& buffer, std::string
     cp = text;
     return true;
   }
-  // Code page 437 never takes more bytes than UTF-8: written over a copy,
-  // then cut to what it took.
-  buffer.assign(text);
-  char* out = buffer.data() + i;
+  buffer.assign(text.substr(0, i));
+  long changed = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
     // Printable ASCII is the same in both.
     if (b >= 0x20 && b < 0x7F) {
-      *out++ = static_cast<char>(b);
+      buffer += static_cast<char>(b);
       ++i;
       continue;
     }
@@ -184,18 +221,26 @@ bool LabelMerge::convert(std::string_view text, std::string& buffer, std::string
     const utf8::Decoded d = utf8::decode(text.substr(i));
     if (d.length == 0) return false;
     const int code = codeOf(d.c);
-    if (code < 0 || isControlCode(code)) return false;
-    *out++ = static_cast<char>(code);
     i += d.length;
+    if (code >= 0 && !isControlCode(code)) {
+      buffer += static_cast<char>(code);
+      continue;
+    }
+    // A control character stays an error: it is no text to find a form for.
+    std::optional<std::string> form;
+    if (transliterator_ && d.c >= 0xA0) form = transliterator_->nearest(d.c);
+    if (!form) return false;
+    buffer += *form;
+    ++changed;
   }
-  buffer.resize(static_cast<std::size_t>(out - buffer.data()));
+  transliterated_ += changed;
   cp = buffer;
   return true;
 }
 
 void LabelMerge::convertRecord(const std::vector<std::string>& record, long number) {
   // Messages are made only for a fault: this runs once per record.
-  auto where = [&] { return dataFileName_ + ": record " + std::to_string(number); };
+  auto where = [&] { return recordName(number); };
   if (record.size() != header_.size())
     throw BadInput(where() + " has " + std::to_string(record.size()) +
                    (record.size() == 1 ? " field" : " fields") + ", the header " +
@@ -208,19 +253,23 @@ void LabelMerge::convertRecord(const std::vector<std::string>& record, long numb
     const std::string field = where() + ", field " + header_[static_cast<std::size_t>(n)] + ": ";
     if (value.find_first_of("\r\n") != std::string::npos)
       throw BadInput(field + "a line break inside the field (a label line is one line)");
-    throw BadInput(field + whyNotPrintable(value));
+    throw BadInput(field + whyNotPrintable(value, transliterator_.get()));
   }
 }
 
 void LabelMerge::checkLength(const LineTemplate& t, std::size_t length, long number) const {
   if (length > static_cast<std::size_t>(t.width))
-    throw BadInput(dataFileName_ + ": record " + std::to_string(number) + ": " + lineName(t.where) +
-                   " of " + label_.fileName + " is " + std::to_string(length) +
-                   " characters long, its field holds " + std::to_string(t.width));
+    throw BadInput(recordName(number) + ": " + lineName(t.where) + " of " + labelName() + " is " +
+                   std::to_string(length) + " characters long, its field holds " +
+                   std::to_string(t.width));
 }
 
 void LabelMerge::check(const std::vector<std::string>& record, long number) {
   convertRecord(record, number);
+  if (rules_.squeeze) {
+    mergeLines(number);
+    return;
+  }
   for (const LineTemplate& t : lines_) checkLength(t, lengthOf(t), number);
 }
 
@@ -233,6 +282,11 @@ std::size_t LabelMerge::lengthOf(const LineTemplate& t) const {
 
 const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record, long number) {
   convertRecord(record, number);
+  mergeLines(number);
+  return design_;
+}
+
+void LabelMerge::mergeLines(long number) {
   for (const LineTemplate& t : lines_) {
     std::string& out = fieldOf(design_, t.where);
     out.clear();
@@ -240,7 +294,21 @@ const LabelDesign& LabelMerge::designFor(const std::vector<std::string>& record,
       out += s.field < 0 ? std::string_view(s.text) : converted_[static_cast<std::size_t>(s.field)];
     checkLength(t, out.size(), number);
   }
-  return design_;
+  if (!rules_.squeeze) return;
+  // The label's lines (not the last line of its own): those with text in
+  // their order, then the empty ones. All lines have one width.
+  std::vector<std::string*> lines;
+  for (const LineTemplate& t : lines_)
+    if (t.where.kind == DesignField::Kind::Line) {
+      std::string* line = &fieldOf(design_, t.where);
+      if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+  std::size_t to = 0;
+  for (std::string* line : lines) {
+    if (line->empty()) continue;
+    if (lines[to] != line) lines[to]->swap(*line);
+    ++to;
+  }
 }
 
 void LabelMerge::compileBody(const PrinterCodes& codes) {
@@ -285,8 +353,8 @@ void LabelMerge::compileBody(const PrinterCodes& codes) {
 
 const std::string& LabelMerge::bodyFor(const std::vector<std::string>& record, long number,
                                        const PrinterCodes& codes) {
-  if (!bodyCompiled_) compileBody(codes);
-  if (body_.empty() && !lines_.empty()) {
+  if (!bodyCompiled_ && !rules_.squeeze) compileBody(codes);
+  if (rules_.squeeze || (body_.empty() && !lines_.empty())) {
     bodyBytes_ = label_.program->labelBody(designFor(record, number), codes);
     return bodyBytes_;
   }

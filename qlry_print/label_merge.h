@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,35 @@
 
 namespace quillory::qprint {
 
+class Transliterator;
+
+// What a merge does beyond putting fields into lines.
+struct MergeRules {
+  // A character that code page 437 lacks becomes its nearest form.
+  bool transliterate = false;
+  // Empty lines close up: the lines below move up, the blank ones go last.
+  bool squeeze = false;
+  // {#} is the label's number in the run (a field named "#" comes first).
+  bool serial = false;
+};
+
 class LabelMerge {
  public:
-  // `header`: the fields of the data file's first record. Throws BadInput
-  // for a placeholder that names no field (or a field named twice), and for
-  // a brace that is neither a placeholder nor doubled.
+  // `header`: the fields of the data file's first record (none for a run
+  // without a data file, whose lines only take {#}). Throws BadInput for a
+  // placeholder that names no field (or a field named twice), and for a
+  // brace that is neither a placeholder nor doubled.
   LabelMerge(const FoundLabel& label, bool testLabel, const std::vector<std::string>& header,
-             std::string dataFileName);
+             std::string dataFileName, MergeRules rules = {});
+  ~LabelMerge();
+  LabelMerge(const LabelMerge&) = delete;
+  LabelMerge& operator=(const LabelMerge&) = delete;
+
+  // A line takes {#}: each label has its own number, set before it is made.
+  bool usesSerial() const { return usesSerial_; }
+  void setSerial(std::string_view number);
+  // The characters changed to their nearest form so far.
+  long transliterated() const { return transliterated_; }
 
   // The label for one record (`number` counts the header as 1). Throws
   // BadInput naming the record and field, or the record and line, for a
@@ -52,6 +75,12 @@ class LabelMerge {
   };
 
   std::string lineName(DesignField f) const;
+  // The label file as messages name it: its host path.
+  std::string labelName() const;
+  // "a.csv: record 3", or "label 3" without a data file.
+  std::string recordName(long number) const;
+  // The merged lines into design_, closed up with --squeeze; checked.
+  void mergeLines(long number);
   // Each field the lines use as code page 437 in converted_.
   void convertRecord(const std::vector<std::string>& record, long number);
   // The length of line `t` for the converted record; a line too long is
@@ -73,6 +102,11 @@ class LabelMerge {
 
   const FoundLabel& label_;
   std::string dataFileName_;
+  MergeRules rules_;
+  std::unique_ptr<Transliterator> transliterator_;
+  long transliterated_ = 0;
+  bool usesSerial_ = false;
+  int serialField_ = -1;             // the slot of converted_ that holds the number
   std::vector<std::string> header_;  // UTF-8, as the file names them
   std::vector<LineTemplate> lines_;
   std::vector<int> used_;  // the fields any line uses
@@ -99,6 +133,8 @@ class LabelMerge {
 // lacks ("U+20AC \"€\" is not in code page 437"), one it holds only among
 // its control codes (♪ is 13, a CR to the printer), bytes that are not
 // UTF-8; empty when it can be.
-std::string whyNotPrintable(std::string_view text);
+// With `nearest` (--transliterate), a character that has a nearest form
+// is no fault.
+std::string whyNotPrintable(std::string_view text, Transliterator* nearest = nullptr);
 
 }  // namespace quillory::qprint

@@ -6,11 +6,18 @@
 // signal, as Esc stops it.
 #include "qlry_print/print_run.h"
 
+#include <algorithm>
+#include <deque>
+#include <fstream>
 #include <optional>
+#include <tuple>
 
+#include "core/label_page.h"
 #include "core/page_job.h"
 #include "core/print_engine.h"
 #include "core/print_layout.h"
+#include "core/run_picture.h"
+#include "platform/dos_file_name.h"
 #include "platform/failure_numbers.h"
 #include "platform/handover_file.h"
 #include "platform/pages/cairo_pages.h"
@@ -125,29 +132,121 @@ class ProgramBytes : public JobBytes {
   const PrinterCodes& codes_;
 };
 
-// The data file's records in one of its two passes (the check, or the print
-// pass that reads the same bytes again): the header read, then `each` given
-// each record's fields and number with the merge, which checks them.
-using EachRecord = std::function<void(LabelMerge&, const std::vector<std::string>&, long)>;
-enum class Pass { Check, Print };
-long forEachMergedRecord(DataFile& data, Pass pass, const FoundLabel& label, bool testLabel,
-                         const EachRecord& each) {
-  std::optional<LabelMerge> merge;
-  CsvReader reader(data.path(), [&](const std::vector<std::string>& fields, long number) {
-    if (!merge) {
-      merge.emplace(label, testLabel, fields, data.path());
-      return;
-    }
-    each(*merge, fields, number);
-  });
-  if (pass == Pass::Check)
-    data.check(reader);
-  else
-    data.reread(reader);
-  if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
-  if (reader.records() == 1) throw BadInput(data.path() + ": no record after the header");
-  return reader.records() - 1;
-}
+// What a merge run does with each record of the data file (or, without
+// one, with the copies of the label), from the options.
+class MergeRun {
+ public:
+  MergeRun(const Options& o, const FoundLabel& label) : o_(o), label_(label) {}
+
+  // A record given to `each` with its number and copies, once the header is
+  // read; records outside --records are passed over.
+  using EachRecord =
+      std::function<void(LabelMerge&, const std::vector<std::string>&, long number, long copies)>;
+  // One pass over the data file (the check, or the print pass that reads the
+  // same bytes again). Faults of the file go to `onFault` (the check); the
+  // print pass throws them. Gives the records after the header.
+  enum class Pass { Check, Print };
+  long forEachRecord(DataFile& data, Pass pass, bool testLabel,
+                     const CsvReader::FaultHandler& onFault, const EachRecord& each) {
+    std::optional<LabelMerge> merge;
+    bool faulted = false;
+    CsvReader::FaultHandler noted;
+    if (pass == Pass::Check)
+      noted = [&](const std::string& fault) {
+        faulted = true;
+        onFault(fault);
+      };
+    CsvReader reader(
+        data.path(),
+        [&](const std::vector<std::string>& fields, long number) {
+          if (!merge) {
+            header_ = fields;
+            merge.emplace(label_, testLabel, fields, data.path(), rules());
+            copiesField_ = copiesFieldOf(fields, data.path());
+            return;
+          }
+          if (o_.records && !o_.records->holds(number)) return;
+          long copies = 0;
+          try {
+            copies = copiesOf(fields, number, data.path());
+          } catch (const BadInput& e) {
+            if (!noted) throw;
+            noted(e.what());
+            return;
+          }
+          each(*merge, fields, number, copies);
+        },
+        o_.delimiter, noted);
+    if (o_.encoding) reader.recodeFrom(*o_.encoding);
+    if (pass == Pass::Check)
+      data.check(reader);
+    else
+      data.reread(reader);
+    // A file cut short by a fault has no fault of its own for that.
+    if (faulted) return reader.records() - 1;
+    if (reader.records() == 0) throw BadInput(data.path() + ": empty (no header record)");
+    if (reader.records() == 1) throw BadInput(data.path() + ": no record after the header");
+    return reader.records() - 1;
+  }
+
+  MergeRules rules() const {
+    return {o_.transliterate, o_.squeeze, o_.serial.has_value() || o_.dataFile.has_value()};
+  }
+  const std::vector<std::string>& header() const { return header_; }
+  // The number of the label `index` of the run (0 for the first).
+  std::string serial(long index) const {
+    return o_.serial.value_or(Serial{}).text(static_cast<std::uint64_t>(index));
+  }
+
+ private:
+  // The field of -n {FIELD}, -1 without one.
+  int copiesFieldOf(const std::vector<std::string>& header, const std::string& path) const {
+    if (!o_.copiesField) return -1;
+    const std::string wanted = dosname::upperCase(*o_.copiesField);
+    for (std::size_t i = 0; i < header.size(); ++i)
+      if (dosname::upperCase(header[i]) == wanted) return static_cast<int>(i);
+    std::string fields;
+    for (const std::string& h : header) fields += (fields.empty() ? "" : ", ") + h;
+    throw BadInput("-n {" + *o_.copiesField + "}: " + *o_.copiesField + " is no field of " + path +
+                   " (its fields: " + fields + ")");
+  }
+  long copiesOf(const std::vector<std::string>& fields, long number,
+                const std::string& path) const {
+    if (copiesField_ < 0) return o_.copies;
+    const std::string& value = fields[static_cast<std::size_t>(copiesField_)];
+    if (auto n = qprint::copiesOf(value, true)) return *n;
+    throw BadInput(path + ": record " + std::to_string(number) + ", field " +
+                   header_[static_cast<std::size_t>(copiesField_)] +
+                   ": copies must be a number from 0 to 9999, not \"" + value + "\"");
+  }
+
+  const Options& o_;
+  const FoundLabel& label_;
+  std::vector<std::string> header_;
+  int copiesField_ = -1;
+};
+
+// The faults of the check, all of them counted, the first ones kept.
+class Faults {
+ public:
+  static constexpr std::size_t Shown = 20;
+  void add(const std::string& fault) {
+    if (fault.find("not UTF-8") != std::string::npos) notUtf8_ = true;
+    if (kept_.size() < Shown)
+      kept_.push_back(fault);
+    else
+      ++more_;
+  }
+  bool any() const { return !kept_.empty(); }
+  bool notUtf8() const { return notUtf8_; }
+  const std::vector<std::string>& kept() const { return kept_; }
+  long more() const { return more_; }
+
+ private:
+  std::vector<std::string> kept_;
+  long more_ = 0;
+  bool notUtf8_ = false;
+};
 
 // The hand-over file, read so that a stop signal ends a wait for it (a FIFO).
 HandoverFile readHandover(const std::string& path, StopFlag stop) {
@@ -172,6 +271,13 @@ void say(RunContext& c, std::string_view text) {
   c.err << ProgramName << ": " << shownSafely(text) << "\n";
 }
 
+// A printer failure in words: the printer's own where it knows more than
+// the number, "disk full (27)".
+std::string failureOf(const PrinterDevice* printer, int number) {
+  const std::string words = printer ? printer->failureWords(number) : std::string();
+  return words.empty() ? failureText(number) : words + " (" + std::to_string(number) + ")";
+}
+
 std::string printerName(const Options& o, const HandoverBlock& b) {
   if (o.target) return *o.target;
   std::string name = printerDeviceName(b);
@@ -179,31 +285,165 @@ std::string printerName(const Options& o, const HandoverBlock& b) {
   return name.empty() ? "(none in slot 6)" : name;
 }
 
+// The faults of the check on standard error: the first ones, how many more,
+// and what may mend them.
+void sayFaults(RunContext& c, const Options& o, const Faults& faults, const MergeRun& merge,
+               const std::string& dataPath) {
+  for (const std::string& f : faults.kept()) say(c, f);
+  if (faults.more() > 0)
+    say(c, "... and " + std::to_string(faults.more()) + " more " +
+               (faults.more() == 1 ? "fault" : "faults") + " of the same run");
+  const std::vector<std::string>& header = merge.header();
+  if (header.size() == 1) {
+    for (auto [sep, name, option] : {std::tuple{';', "\";\"", "--delimiter=';'"},
+                                     std::tuple{'\t', "a tab", "--delimiter=tab"}})
+      if (header.front().find(sep) != std::string::npos) {
+        say(c, dataPath + ": its header is one field that holds " + name +
+                   ": if that separates the fields, give " + option);
+        break;
+      }
+  }
+  if (faults.notUtf8() && !o.encoding)
+    say(c, dataPath +
+               ": bytes that are not UTF-8: give the file's character set with --encoding "
+               "(a spreadsheet's export is often --encoding=WINDOWS-1252)");
+}
+
+// Where a stopped run takes up again: the records whose labels have not all
+// gone, as the labels went.
+class ResumePoint {
+ public:
+  // A record of `copies` labels has been built.
+  void built(long record, long copies) {
+    if (copies == 0) return;
+    labels_ += copies;
+    pending_.push_back({labels_, record});
+  }
+  // The first record not printed whole, once `sent` labels have gone; 0
+  // when every record built has.
+  long firstNotWhole(long sent) {
+    while (!pending_.empty() && pending_.front().first <= sent) pending_.pop_front();
+    return pending_.empty() ? 0 : pending_.front().second;
+  }
+
+ private:
+  long labels_ = 0;
+  std::deque<std::pair<long, long>> pending_;  // labels up to and with each record; the record
+};
+
+// --preview=FILE: the labels of the run as pages, to a picture of the
+// first of them on their stock (PNG, SVG) or a PDF of them all.
+class PictureOut {
+ public:
+  PictureOut(const Options& o, const ProgramProfile& profile) : o_(o), profile_(profile) {
+    if (o.pictureKind != PictureKind::Pdf) return;
+    file_.open(*o.picture, std::ios::binary | std::ios::trunc);
+    if (!file_) {
+      failed_ = "cannot be written";
+      return;
+    }
+    pdf_ = pdfPageWriter([this](std::string_view bytes) {
+      file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
+  }
+  // False once no more labels are wanted.
+  bool wantsMore() const { return failed_.empty() && (pdf_ || pages_.size() < PictureLabels); }
+  void add(const LabelDesign& d, long copies) {
+    for (long i = 0; i < copies && wantsMore(); ++i) {
+      const Page page = o_.testLabel ? testLabelPage(profile_, d) : labelPage(profile_, d);
+      if (pdf_)
+        pdf_->add(page);
+      else
+        pages_.push_back(page);
+    }
+  }
+  // Empty when the picture was written, else why not.
+  std::string finish() {
+    if (!failed_.empty()) return failed_;
+    if (pdf_) {
+      pdf_->finish();
+      if (!pdf_->error().empty()) return pdf_->error();
+      file_.close();
+      return file_ ? std::string() : "cannot be written";
+    }
+    return writePicture(
+        runPicture(pages_),
+        o_.pictureKind == PictureKind::Svg ? PictureFormat::Svg : PictureFormat::Png, *o_.picture);
+  }
+
+ private:
+  const Options& o_;
+  const ProgramProfile& profile_;
+  std::ofstream file_;
+  std::unique_ptr<PageWriter> pdf_;
+  std::vector<Page> pages_;
+  std::string failed_;
+};
+
 }  // namespace
 
 int runPrint(const Options& o, RunContext& c) {
   HandoverFile handover;
   std::optional<FoundLabel> label;
   std::optional<DataFile> data;
-  long records = 1;
+  std::optional<MergeRun> mergeRun;
+  long labels = o.copies;                  // of the whole run
+  long lastRecord = 0;                     // the last record the run prints
   std::optional<LabelDesign> firstMerged;  // the test label's record
+  long transliterated = 0;
   auto signalled = [&c] { return c.stopSignal && *c.stopSignal; };
   try {
     const std::string handoverPath = o.handover ? *o.handover : c.defaultHandover();
     handover = readHandover(handoverPath, c.stopSignal);
     label = findLabel(o.label, handover);
+    mergeRun.emplace(o, *label);
     if (o.dataFile) {
       data.emplace(*o.dataFile, c.stopSignal);
-      records = forEachMergedRecord(
-          *data, Pass::Check, *label, o.testLabel,
-          [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
-            if (!firstMerged)
-              firstMerged = merge.designFor(fields, number);
-            else
-              merge.check(fields, number);
-            // A long data file is checked at a signal's word too.
-            if (signalled()) throw StopSignalled{*c.stopSignal};
-          });
+      Faults faults;
+      labels = 0;
+      try {
+        mergeRun->forEachRecord(
+            *data, MergeRun::Pass::Check, o.testLabel,
+            [&](const std::string& fault) { faults.add(fault); },
+            [&](LabelMerge& merge, const std::vector<std::string>& fields, long number,
+                long copies) {
+              try {
+                if (o.testLabel && !firstMerged) {
+                  // The test label is the first record's, numbered first.
+                  if (merge.usesSerial()) merge.setSerial(mergeRun->serial(0));
+                  firstMerged = merge.designFor(fields, number);
+                } else {
+                  // Each line is checked with the widest number its labels take.
+                  if (merge.usesSerial())
+                    merge.setSerial(mergeRun->serial(labels + std::max(copies, 1L) - 1));
+                  merge.check(fields, number);
+                }
+                labels += copies;
+                if (copies > 0) lastRecord = number;
+                transliterated = merge.transliterated();
+              } catch (const BadInput& e) {
+                faults.add(e.what());
+              }
+              // A long data file is checked at a signal's word too.
+              if (signalled()) throw StopSignalled{*c.stopSignal};
+            });
+      } catch (const BadInput& e) {
+        faults.add(e.what());
+      }
+      if (faults.any()) {
+        if (signalled()) return 128 + *c.stopSignal;
+        sayFaults(c, o, faults, *mergeRun, data->path());
+        return BadInputStatus;
+      }
+    } else if (o.serial) {
+      // Numbered copies of the label: its widest number is checked.
+      LabelMerge merge(*label, o.testLabel, {}, "", mergeRun->rules());
+      if (merge.usesSerial()) {
+        merge.setSerial(mergeRun->serial(o.testLabel ? 0 : o.copies - 1));
+        merge.check({}, o.testLabel ? 1 : o.copies);
+        merge.setSerial(mergeRun->serial(0));
+        firstMerged = merge.designFor({}, 1);
+      }
     }
   } catch (const StopSignalled& s) {
     return 128 + s.signal;
@@ -220,8 +460,58 @@ int runPrint(const Options& o, RunContext& c) {
     say(c, DataChanged(data->path()).what());
     return BadInputStatus;
   }
+  if (transliterated > 0)
+    say(c, std::to_string(transliterated) + (transliterated == 1 ? " character" : " characters") +
+               " changed to the nearest form code page 437 has (--transliterate)");
+  if (data && labels == 0 && !o.testLabel) {
+    say(c, data->path() + ": no label to print (" +
+               (o.records ? "no record is among those chosen" : "every record's copies are 0") +
+               ")");
+    return Printed;
+  }
 
   const PrintProgram& program = *label->program;
+  if (o.picture) {
+    try {
+      PictureOut picture(o, program.profile());
+      if (o.testLabel) {
+        picture.add(firstMerged ? *firstMerged : label->design, 1);
+      } else if (!data && !firstMerged) {
+        picture.add(label->design, o.copies);
+      } else if (!data) {
+        LabelMerge merge(*label, false, {}, "", mergeRun->rules());
+        for (long i = 0; i < o.copies && picture.wantsMore(); ++i) {
+          merge.setSerial(mergeRun->serial(i));
+          picture.add(merge.designFor({}, i + 1), 1);
+        }
+      } else {
+        long built = 0;
+        mergeRun->forEachRecord(*data, MergeRun::Pass::Print, false, {},
+                                [&](LabelMerge& merge, const std::vector<std::string>& fields,
+                                    long number, long copies) {
+                                  for (long copy = 0; copy < copies && picture.wantsMore();
+                                       ++copy) {
+                                    if (merge.usesSerial())
+                                      merge.setSerial(mergeRun->serial(built + copy));
+                                    picture.add(merge.designFor(fields, number), 1);
+                                    if (signalled()) throw StopSignalled{*c.stopSignal};
+                                  }
+                                  built += copies;
+                                });
+      }
+      if (std::string why = picture.finish(); !why.empty()) {
+        say(c, *o.picture + ": " + why);
+        return PrinterFailure;
+      }
+      return Printed;
+    } catch (const StopSignalled& s) {
+      return 128 + s.signal;
+    } catch (const BadInput& e) {
+      say(c, e.what());
+      return BadInputStatus;
+    }
+  }
+
   // The preview leaves the control strings out.
   const PrinterCodes codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
   const std::string name = printerName(o, handover.block);
@@ -245,8 +535,10 @@ int runPrint(const Options& o, RunContext& c) {
   PrinterDevice& printer = device ? *device : preview;
   // The `pages` line of the printer's name holds also where -p changes
   // its target.
+  // --pages wins over the hand-over file.
   const bool pages =
-      device && handover.printerKind(printerDeviceName(handover.block)) == PrinterKind::Pages;
+      device && o.printerKind.value_or(handover.printerKind(printerDeviceName(handover.block))) ==
+                    PrinterKind::Pages;
   ProgramBytes raw(program, codes);
   CairoPageMaker pageMaker;
   std::optional<PageBytes> pageBytes;
@@ -256,9 +548,52 @@ int runPrint(const Options& o, RunContext& c) {
   SignalControl control(c.stopSignal);
   ProgressLine progress;
   PrintEngine job(printer, bytes, control, progress);
+  // The text preview shows the stock's gap between labels as a line of "-"
+  // before every label but the first.
+  std::string gap;
+  if (o.preview) {
+    const auto fields = program.printedFields(label->design, false);
+    gap = std::string(static_cast<std::size_t>(fields.empty() ? 10 : fields.front().width), '-') +
+          "\r\n";
+  }
+  std::string gapped;
+  auto labelBody = [&](std::string_view body) {
+    if (gap.empty() || job.labelsBuilt() == 0) return job.labelBody(body);
+    gapped.assign(gap).append(body);
+    return job.labelBody(gapped);
+  };
+
+  ResumePoint resume;
+  long nextRecord = 0;  // the record after the last one built
+  // Once the job had begun: how many labels went, and where a run takes up
+  // again; said when something is left to print, and (`always`) after a
+  // data file changed while it was printed.
+  auto sayStopped = [&](bool always = false) {
+    const long sent = job.labelsHandedOver();
+    std::string line = "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels");
+    bool left = false;
+    if (data) {
+      long from = resume.firstNotWhole(sent);
+      if (from == 0) from = nextRecord;
+      if (from > 0 && from <= lastRecord) {
+        left = true;
+        const std::string rest = o.records ? o.records->textFrom(from) : "";
+        line += "; resume with " + (rest.empty() || rest == std::to_string(from) + "-"
+                                        ? "--from-record=" + std::to_string(from)
+                                        : "--records=" + rest);
+      }
+    } else if (sent < o.copies) {
+      left = true;
+      line += "; resume with -n " + std::to_string(o.copies - sent);
+      if (o.serial) line += " --serial=" + mergeRun->serial(sent);
+    }
+    // Nothing gone is no run begun.
+    if ((left && sent > 0) || always) say(c, line);
+  };
 
   // How the run ends once the job has: the exit status, and the printer's
   // line for a failure.
+  bool opened = false;
   auto ended = [&](const JobResult& r) {
     if (r.failed()) {
       progress.cutShort();
@@ -268,18 +603,21 @@ int runPrint(const Options& o, RunContext& c) {
       else if (!device)
         say(c, "standard output: write error");
       else
-        say(c, "printer " + name + ": " + failureText(r.failure));
+        say(c, "printer " + name + ": " + failureOf(device.get(), r.failure));
+      if (opened && !o.testLabel) sayStopped();
       return static_cast<int>(PrinterFailure);
     }
     progress.finish();
     if (r.stopped()) {
       c.out.flush();
+      if (!o.testLabel) sayStopped();
       return 128 + control.signal();
     }
     return cancelledAtClose ? 128 + cancelledAtClose : static_cast<int>(Printed);
   };
 
   if (!job.open(deviceName)) return ended(*job.result());
+  opened = true;
   const LabelDesign& testDesign = firstMerged ? *firstMerged : label->design;
   if (o.testLabel && pageBytes) {
     const std::string document = pageBytes->testLabel(testDesign);
@@ -288,29 +626,44 @@ int runPrint(const Options& o, RunContext& c) {
   }
   if (o.testLabel) return ended(job.sendWhole(program.testLabel(testDesign, codes)));
   // Progress only for a terminal, and only while a printer is fed.
-  if (c.progress && !o.quiet && !o.preview) progress.start(c, records * o.copies);
-  if (!data) {
+  if (c.progress && !o.quiet && !o.preview) progress.start(c, labels);
+  if (!data && !firstMerged) {
     const std::string body = pageBytes ? std::string() : program.labelBody(label->design, codes);
     for (long copy = 1; copy <= o.copies; ++copy)
-      if (!(pageBytes ? job.label(label->design) : job.labelBody(body))) break;
+      if (!(pageBytes ? job.label(label->design) : labelBody(body))) break;
+    return ended(job.finish());
+  }
+  if (!data) {
+    LabelMerge merge(*label, false, {}, "", mergeRun->rules());
+    for (long i = 0; i < o.copies; ++i) {
+      merge.setSerial(mergeRun->serial(i));
+      if (!(pageBytes ? job.label(merge.designFor({}, i + 1))
+                      : labelBody(merge.bodyFor({}, i + 1, codes))))
+        break;
+    }
     return ended(job.finish());
   }
   try {
     // Once the job takes no more labels (stopped, or failed), the records
     // left are passed over.
-    forEachMergedRecord(
-        *data, Pass::Print, *label, false,
-        [&](LabelMerge& merge, const std::vector<std::string>& fields, long number) {
-          if (job.result()) return;
-          if (pageBytes) {
-            const LabelDesign& d = merge.designFor(fields, number);
-            for (long copy = 1; copy <= o.copies; ++copy)
-              if (!job.label(d)) return;
-            return;
+    long built = 0;
+    bool more = true;
+    mergeRun->forEachRecord(
+        *data, MergeRun::Pass::Print, false, {},
+        [&](LabelMerge& merge, const std::vector<std::string>& fields, long number, long copies) {
+          if (!more) return;
+          nextRecord = number;
+          if (copies == 0) return;
+          // Records whose labels have all gone are let go, so memory stays flat.
+          resume.firstNotWhole(job.labelsHandedOver());
+          resume.built(number, copies);
+          for (long copy = 0; copy < copies && more; ++copy) {
+            if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
+            more = pageBytes ? job.label(merge.designFor(fields, number))
+                             : labelBody(merge.bodyFor(fields, number, codes));
           }
-          const std::string& body = merge.bodyFor(fields, number, codes);
-          for (long copy = 1; copy <= o.copies; ++copy)
-            if (!job.labelBody(body)) return;
+          built += copies;
+          if (more) nextRecord = number + 1;
         });
   } catch (const StopSignalled&) {
     // Reading again stopped at the signal: the job stops as at a label.
@@ -329,11 +682,10 @@ int runPrint(const Options& o, RunContext& c) {
     }
     progress.finish();
     say(c, e.what());
-    const long sent = job.labelsHandedOver();
-    say(c, "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels"));
+    sayStopped(true);
     if (closed) {
       say(c, (device ? "printer " + name : std::string("standard output")) + ": " +
-                 failureText(closed));
+                 failureOf(device.get(), closed));
       return PrinterFailure;
     }
     return BadInputStatus;
@@ -345,7 +697,7 @@ int runCommand(const std::vector<std::string>& args, RunContext& c) {
   auto parsed = parseArguments(args);
   if (auto* e = std::get_if<UsageError>(&parsed)) {
     say(c, e->message);
-    c.err << usageText();
+    c.err << tryHelpText();
     return WrongUse;
   }
   const Parsed& p = std::get<Parsed>(parsed);

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
          std::function<bool()> cancelCheck) -> std::unique_ptr<quillory::PrinterDevice> {
         auto printer = std::make_unique<quillory::PosixPrinter>(std::move(devices));
         printer->setCancelCheck(std::move(cancelCheck));
+        printer->showCommandErrors(true);
         return printer;
       },
       quillory::defaultHandoverFile,

@@ -3,6 +3,7 @@
 // behind.
 #include "platform/posix/posix_printer.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -359,12 +360,42 @@ TEST_F(PosixPrinterTest, AFileSizeLimitIsOutOfPaperAndNeverEndsTheProgram) {
     setrlimit(RLIMIT_FSIZE, &lim);
     PosixPrinter p({{"LPT1", path("limited")}});
     int r = job(p, "LPT1", std::string(100'000, 'f'));
+    // To a file it is a full disk, in words.
+    if (p.failureWords(r) != "disk full (or the file-size limit reached)") _exit(1);
     _exit(r);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 27);
+}
+
+// Where the number alone would mislead: a device that is full is out of
+// paper, a file is on a full disk, and a spooler that no one answers for
+// is not a printer's time-out.
+TEST_F(PosixPrinterTest, FailuresInWordsWhereTheNumberWouldMislead) {
+  PosixPrinter full(Devices{{"PRN", "/dev/full"}});
+  EXPECT_EQ(job(full, "PRN", "x"), 27);
+  EXPECT_EQ(full.failureWords(27), "");
+
+  // Nothing listens on port 1 of this host.
+  const char* before = std::getenv("CUPS_SERVER");
+  const std::string saved = before ? before : "";
+  ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+  cupsSetServer(nullptr);
+  PosixPrinter spooler(Devices{{"PRN", "cups:NOQUEUE"}}, 200ms);
+  EXPECT_EQ(spooler.open("PRN"), 24);
+  EXPECT_EQ(spooler.failureWords(24).rfind("no print spooler answers at 127.0.0.1", 0), 0u)
+      << spooler.failureWords(24);
+  if (before)
+    ::setenv("CUPS_SERVER", saved.c_str(), 1);
+  else
+    ::unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+
+  PosixPrinter file({{"PRN", path("out.prn")}});
+  EXPECT_EQ(job(file, "PRN", "x"), 0);
+  EXPECT_EQ(file.failureWords(24), "");
 }
 
 TEST_F(PosixPrinterTest, FifoWithoutReaderIsATimeOutAtOnce) {

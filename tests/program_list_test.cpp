@@ -52,8 +52,7 @@ TEST(ProgramList, QlryPrintsHelpNamesTheProgramsAsBefore) {
         "\nLABEL is a label file name in the data directory of the hand-over file\n"
         "(ACME, acme.lb1), matched ignoring case, or a path with a \"/\" to a .LB1,\n"
         ".LB2 or .LB3 file; the file type chooses the program\n"
-        "(LB1 STRIPA, LB2 STRIPB, LB3 STRIPC).\n\n"
-        "  -H HANDOVER "})
+        "(LB1 STRIPA, LB2 STRIPB, LB3 STRIPC).\n\n  -H, --handover=FILE "})
     EXPECT_NE(help.find(paragraph), std::string::npos) << paragraph;
 }
 

@@ -37,7 +37,58 @@ TEST(QlryPrintArguments, OptionsAreReadIntoTheirValues) {
   EXPECT_EQ(b.label, "-odd-name.LB1");
 }
 
-TEST(QlryPrintArguments, WrongUseIsOneLineAndTheUsageWithStatus1) {
+// Each long form, with its value after "=" or as the next argument, and the
+// LABEL before, between or after the options.
+TEST(QlryPrintArguments, LongOptionsTakeTheirValueEitherWay) {
+  auto parsed = parseArguments({"--handover=/h", "--copies", "12", "ACME", "--merge=-",
+                                "--delimiter=;", "--encoding", "WINDOWS-1252", "--transliterate",
+                                "--squeeze", "--records=2-50,75,90-", "--serial=0007",
+                                "--pages=pdf", "--quiet", "-d", "LX350"});
+  ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(parsed))
+      << std::get<qprint::UsageError>(parsed).message;
+  const Options& o = std::get<qprint::Parsed>(parsed).options;
+  EXPECT_EQ(o.handover, "/h");
+  EXPECT_EQ(o.copies, 12);
+  EXPECT_EQ(o.dataFile, "-");
+  EXPECT_EQ(o.delimiter, ';');
+  EXPECT_EQ(o.encoding, "WINDOWS-1252");
+  EXPECT_TRUE(o.transliterate && o.squeeze && o.quiet);
+  ASSERT_TRUE(o.records);
+  EXPECT_EQ(o.records->textFrom(1), "2-50,75,90-");
+  ASSERT_TRUE(o.serial);
+  EXPECT_EQ(o.serial->text(0), "0007");
+  EXPECT_EQ(o.printerKind, PrinterKind::Pages);
+  EXPECT_EQ(o.target, "cups:LX350");
+  EXPECT_EQ(o.label, "ACME");
+
+  auto more = parseArguments({"--printer=|lp -o raw", "--test", "--preview=run.PNG", "--delimiter",
+                              "tab", "-m", "x.csv", "--from-record=3514", "A"});
+  ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(more))
+      << std::get<qprint::UsageError>(more).message;
+  const Options& m = std::get<qprint::Parsed>(more).options;
+  EXPECT_EQ(m.target, "|lp -o raw");
+  EXPECT_TRUE(m.testLabel);
+  EXPECT_FALSE(m.preview);
+  EXPECT_EQ(m.picture, "run.PNG");
+  EXPECT_EQ(m.pictureKind, qprint::PictureKind::Png);
+  EXPECT_EQ(m.delimiter, '\t');
+  ASSERT_TRUE(m.records);
+  EXPECT_FALSE(m.records->holds(3513));
+  EXPECT_TRUE(m.records->holds(3514) && m.records->holds(1'000'000));
+
+  auto field = parseArguments({"-n", "{QTY}", "-m", "x.csv", "A"});
+  ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(field));
+  EXPECT_EQ(std::get<qprint::Parsed>(field).options.copiesField, "QTY");
+
+  for (auto [file, kind] : {std::pair{"a.svg", qprint::PictureKind::Svg},
+                            std::pair{"dir/a.pdf", qprint::PictureKind::Pdf}}) {
+    auto p = parseArguments({std::string("--preview=") + file, "A"});
+    ASSERT_TRUE(std::holds_alternative<qprint::Parsed>(p)) << file;
+    EXPECT_EQ(std::get<qprint::Parsed>(p).options.pictureKind, kind) << file;
+  }
+}
+
+TEST(QlryPrintArguments, WrongUseIsOneLineThenWhereHelpIsWithStatus1) {
   struct Case {
     std::vector<std::string> args;
     std::string line;
@@ -45,21 +96,52 @@ TEST(QlryPrintArguments, WrongUseIsOneLineAndTheUsageWithStatus1) {
   const Case kCases[] = {
       {{"-x", "A"}, "unknown option -x"},
       {{"--colour", "A"}, "unknown option --colour"},
-      {{"-n", "0", "A"}, "copies must be a number from 1 to 9999, not \"0\""},
-      {{"-n", "10000", "A"}, "copies must be a number from 1 to 9999, not \"10000\""},
-      {{"-n", "2x", "A"}, "copies must be a number from 1 to 9999, not \"2x\""},
-      {{"-n", "-3", "A"}, "copies must be a number from 1 to 9999, not \"-3\""},
+      {{"--colour=red", "A"}, "unknown option --colour"},
+      {{"--quiet=yes", "A"}, "option --quiet takes no value"},
+      {{"-n", "0", "A"}, "copies must be a number from 1 to 9999 or {FIELD}, not \"0\""},
+      {{"-n", "10000", "A"}, "copies must be a number from 1 to 9999 or {FIELD}, not \"10000\""},
+      {{"--copies=2x", "A"}, "copies must be a number from 1 to 9999 or {FIELD}, not \"2x\""},
+      {{"-n", "-3", "A"}, "copies must be a number from 1 to 9999 or {FIELD}, not \"-3\""},
+      {{"-n", "{}", "A"}, "copies must be a number from 1 to 9999 or {FIELD}, not \"{}\""},
       {{"A", "-n"}, "option -n needs a value"},
+      {{"A", "--copies"}, "option --copies needs a value"},
       {{"-m", "", "A"}, "option -m needs a value"},
+      {{"--merge=", "A"}, "option --merge needs a value"},
       {{}, "no LABEL given"},
       {{"-q"}, "no LABEL given"},
       {{"A", "B"}, "one LABEL only, not 2"},
       {{"-t", "-n", "2", "A"}, "-t prints one test label: it takes no -n"},
+      {{"-p", "/dev/lp0", "-d", "Q", "A"}, "give one printer: -p or -d, once"},
+      {{"--pages=ps", "A"}, "--pages takes pdf or raw, not \"ps\""},
+      {{"-m", "d", "--delimiter=|", "A"}, "--delimiter takes \",\", \";\" or tab, not \"|\""},
+      {{"-m", "d", "--encoding=NO-SUCH-SET", "A"},
+       "--encoding: \"NO-SUCH-SET\" is no character set iconv knows (iconv -l lists them)"},
+      {{"-m", "d", "--records=5-2", "A"},
+       "--records takes record numbers and ranges such as 2-50,75,90-, not \"5-2\""},
+      {{"-m", "d", "--records=0", "A"},
+       "--records takes record numbers and ranges such as 2-50,75,90-, not \"0\""},
+      {{"-m", "d", "--records=2,,3", "A"},
+       "--records takes record numbers and ranges such as 2-50,75,90-, not \"2,,3\""},
+      {{"-m", "d", "--from-record=2-", "A"}, "--from-record takes a record number, not \"2-\""},
+      {{"-m", "d", "--from-record=x", "A"}, "--from-record takes a record number, not \"x\""},
+      {{"-m", "d", "--records=2", "--from-record=3", "A"},
+       "give the records once: --records or --from-record"},
+      {{"--serial=-1", "A"}, "--serial takes a number of digits such as 1 or 0001, not \"-1\""},
+      {{"--serial=12a", "A"}, "--serial takes a number of digits such as 1 or 0001, not \"12a\""},
+      {{"--preview=run.jpg", "A"},
+       "--preview=FILE: FILE ends in .png, .svg or .pdf, not \"run.jpg\""},
+      {{"--preview", "--preview=a.png", "A"}, "give one preview: --preview or --preview=FILE"},
+      {{"-n", "{QTY}", "A"}, "-n {FIELD} takes each record's copies: it needs -m"},
+      {{"--records=2", "A"}, "--records and --from-record choose records of a data file: give -m"},
+      {{"--delimiter=;", "A"}, "--delimiter is about the data file: give -m"},
+      {{"--encoding=LATIN1", "A"}, "--encoding is about the data file: give -m"},
+      {{"--transliterate", "A"}, "--transliterate is about the data file: give -m"},
+      {{"--squeeze", "A"}, "--squeeze is about the data file: give -m"},
   };
   for (const Case& c : kCases) {
     QprintRun q;
     EXPECT_EQ(q.run(c.args), 1) << c.line;
-    EXPECT_EQ(q.err.str(), "qlry-print: " + c.line + "\n" + qprint::usageText());
+    EXPECT_EQ(q.err.str(), "qlry-print: " + c.line + "\nTry 'qlry-print --help'.\n");
     EXPECT_EQ(q.out.str(), "");
     EXPECT_EQ(q.printer.opens, 0);
   }
@@ -69,8 +151,26 @@ TEST(QlryPrintArguments, HelpAndVersionGoToStandardOutput) {
   QprintRun q;
   EXPECT_EQ(q.run({"--help"}), 0);
   EXPECT_TRUE(q.out.str().starts_with(qprint::usageText()));
-  for (std::string_view option :
-       {"-H HANDOVER", "-n COPIES", "-t ", "-p TARGET", "-m DATA.csv", "--preview", "-q "})
+  for (std::string_view option : {"-H, --handover=FILE",
+                                  "-n, --copies=N",
+                                  "-n {FIELD}",
+                                  "-t, --test",
+                                  "-p, --printer=TARGET",
+                                  "-d, --destination=QUEUE",
+                                  "--pages=pdf|raw",
+                                  "-m, --merge=DATA",
+                                  "--delimiter=C",
+                                  "--encoding=NAME",
+                                  "--transliterate",
+                                  "--squeeze",
+                                  "--records=LIST",
+                                  "--from-record=N",
+                                  "--serial=START",
+                                  "--preview ",
+                                  "--preview=FILE",
+                                  "-q, --quiet",
+                                  "--help",
+                                  "--version"})
     EXPECT_NE(q.out.str().find(option), std::string::npos) << option;
   EXPECT_EQ(q.err.str(), "");
   EXPECT_EQ(q.run({"--version"}), 0);

@@ -170,8 +170,10 @@ TEST(QlryPrintBytes, APrinterFailureIsOneLineWithThePrinterAndItsNumber) {
     bool atOpen;
     std::string line;
   };
-  for (const Case& c : {Case{27, false, "qlry-print: printer LPT1: out of paper (27)\n"},
-                        Case{25, false, "qlry-print: printer LPT1: device fault (25)\n"},
+  // A failure once the job has begun says how far it came.
+  const std::string stopped = "qlry-print: stopped after 1 label; resume with -n 2\n";
+  for (const Case& c : {Case{27, false, "qlry-print: printer LPT1: out of paper (27)\n" + stopped},
+                        Case{25, false, "qlry-print: printer LPT1: device fault (25)\n" + stopped},
                         Case{24, true, "qlry-print: printer LPT1: device time-out (24)\n"},
                         Case{68, true, "qlry-print: printer LPT1: device not available (68)\n"}}) {
     QprintRun q;
@@ -221,7 +223,9 @@ TEST(QlryPrintBytes, ProgressOnlyForATerminalAndNotWithDashQ) {
   // A failure's line starts on a line of its own.
   q.printer.failWrite(3, 27);
   EXPECT_EQ(q.run({"-H", q.handover(), "-n", "4", "A"}), 3);
-  EXPECT_TRUE(q.err.str().ends_with(" left\nqlry-print: printer LPT1: out of paper (27)\n"))
+  EXPECT_TRUE(
+      q.err.str().ends_with(" left\nqlry-print: printer LPT1: out of paper (27)\n"
+                            "qlry-print: stopped after 2 labels; resume with -n 2\n"))
       << q.err.str();
 }
 

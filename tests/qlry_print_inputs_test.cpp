@@ -143,7 +143,7 @@ TEST_F(FifoTest, AFaultEndsTheCopyOfAFifoAtOnce) {
   const std::size_t Lots = 64 << 20;
   const Case kCases[] = {
       {"zero bytes without end", "v\n" + std::string(Lots, '\0'),
-       "f: record 2, field 1: longer than 1048576 bytes"},
+       "f: record 2, field v: longer than 1048576 bytes"},
       {"separators without end", "v\n" + std::string(Lots, ','),
        "f: record 2: longer than 16777216 bytes"},
       {"a record too long for its line, then more",

@@ -67,7 +67,8 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        printedLabels({{"M\x81ller", "K\x94ln \xB0"}})},
       {"past the first eight bytes: UTF-8, DEL and a line break", "{name}", "{city}",
        "name,city\nABCDEFGHIJ\xC3\xBC,ABCDEFGHIJ\x7F\nABCDEFGHIJKLMNOPQRS,\"ABCDEFGHIJK\nL\"\n", 2,
-       "a.csv: record 2, field city: U+007F (a control character) is not in code page 437"},
+       "a.csv: record 2, field city: U+007F (a control character) is not in code page 437\n"
+       "a.csv: record 3, field city: a line break inside the field"},
       {"long plain fields and one with UTF-8 after eight bytes", "{name}", "{city}",
        "name,city\nABCDEFGHIJKLMNOPQRSTUVWXY,abcdefgh\xC3\xBC~\n", 0,
        printedLabels({{"ABCDEFGHIJKLMNOPQRSTUVWXY", "abcdefgh\x81~"}})},
@@ -113,7 +114,7 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        "name" + std::string(qprint::MaxHeaderFields, ',') + "\nann\n", 2,
        "a.csv: record 1: a header of more than 16384 fields"},
       {"a placeholder that is no field", "{name}", "{zip}", "name,city\nann,rome\n", 2,
-       "C:\\LABELS\\A.LB2: line 2: {zip} is no field of "},
+       "/C/LABELS/A.LB2: line 2: {zip} is no field of "},
       {"a field the header names twice", "{name}", "", "name,NAME\nann,bob\n", 2,
        "a.csv: the header names the field name 2 times"},
       {"a brace left open", "{name", "", "name\nann\n", 2,
@@ -122,15 +123,31 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
        "A.LB2: line 1: a \"}\" without its \"{\""},
       {"a line longer than its field", "{name}", "{city}",
        "name,city\nann,rome\nbob," + std::string(26, 'x') + "\n", 2,
-       "a.csv: record 3: line 2 of C:\\LABELS\\A.LB2 is 26 characters long, its field holds 25"},
+       "/C/LABELS/A.LB2 is 26 characters long, its field holds 25"},
       {"a line that just fits", "{name}", "{city}", "name,city\nbob," + std::string(25, 'x') + "\n",
        0, printedLabels({{"bob", std::string(25, 'x')}})},
       {"a header and no record", "{name}", "", "name\r\n", 2, "a.csv: no record after the header"},
       {"no header either", "{name}", "", "", 2, "a.csv: empty (no header record)"},
-      {"a quote inside an unquoted field", "{name}", "", "name\nan\"n\n", 2,
-       "a.csv: record 2, field 1: malformed CSV"},
+      {"a quote inside a field that does not start with one is a quote", "{name}", "{city}",
+       "name,city\n5\" WIDE,37\xC2\xB0"
+       "36'37.8\"N\nan\"\"n,\" \"\"x\"\"\"\n",
+       0,
+       printedLabels({{"5\" WIDE",
+                       "37\xF8"
+                       "36'37.8\"N"},
+                      {"an\"\"n", " \"x\""}})},
       {"a quote left open at the end", "{name}", "", "name\n\"ann\n", 2,
-       "a.csv: record 2, field 1: malformed CSV"},
+       "a.csv: record 2, field name: malformed CSV: a quote left open at the end of the file"},
+      {"text after a closing quote", "{name}", "", "name\n\"5\" WIDE\n", 2,
+       "a.csv: record 2, field name: malformed CSV: text after the closing quote"},
+      {"a header of semicolons is read so", "{name}", "{city}", "name;city\nann;rome, lazio\n", 0,
+       printedLabels({{"ann", "rome, lazio"}})},
+      {"a header of tabs is read so", "{name}", "{city}", "\nname\tcity\nann\trome; lazio\n", 0,
+       printedLabels({{"ann", "rome; lazio"}})},
+      {"a comma in the header wins", "{a;b}", "{c}", "a;b,c\nx;y,z\n", 0,
+       printedLabels({{"x;y", "z"}})},
+      {"a quoted header field hides its separators", "{a;b}", "{c}",
+       "\"a;b\",\"c\"\n\"x\",\"\"\"y\"\n", 0, printedLabels({{"x", "\"y"}})},
   };
   for (const MergeCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -142,10 +159,17 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
       EXPECT_EQ(q.printer.bytes, c.printedOrError);
       EXPECT_EQ(q.err.str(), "");
     } else {
-      // One line, and nothing printed: the printer was never opened.
+      // A line for each fault (and one for the hint at --encoding), and
+      // nothing printed: the printer was never opened.
       const std::string err = q.err.str();
-      EXPECT_NE(err.find(c.printedOrError), std::string::npos) << err;
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      std::size_t lines = 0;
+      for (std::size_t at = 0; at < c.printedOrError.size(); ++lines) {
+        const std::size_t end = std::min(c.printedOrError.find('\n', at), c.printedOrError.size());
+        EXPECT_NE(err.find(c.printedOrError.substr(at, end - at)), std::string::npos) << err;
+        at = end + 1;
+      }
+      if (err.find("not UTF-8") != std::string::npos) ++lines;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), lines) << err;
       EXPECT_EQ(q.printer.opens, 0);
     }
   }
@@ -176,7 +200,8 @@ TEST(QlryPrintMerge, EachProgramsLinesAreAsWideAsItsEntryFields) {
     q.putFile("long.csv", "v\n" + std::string(c.width + 1, 'x') + "\n");
     EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("fits.csv"), c.file}), 0) << q.err.str();
     EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("long.csv"), c.file}), 2);
-    EXPECT_NE(q.err.str().find(": " + c.line + " of C:\\LABELS\\" + c.file + " is " +
+    // The label file by its path on this computer.
+    EXPECT_NE(q.err.str().find(": " + c.line + " of " + (q.labelsDir() / c.file).string() + " is " +
                                std::to_string(c.width + 1) + " characters long, its field holds " +
                                std::to_string(c.width)),
               std::string::npos)
@@ -287,9 +312,10 @@ TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
     }
     // The labels of the records read before the change, whole; no job end.
     const std::size_t printed = got.size() / label;
-    EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") +
-                               ": changed while printing\nqlry-print: stopped after " +
-                               std::to_string(printed) + " labels\n");
+    EXPECT_EQ(q.err.str(),
+              "qlry-print: " + q.path("a.csv") +
+                  ": changed while printing\nqlry-print: stopped after " + std::to_string(printed) +
+                  " labels; resume with --from-record=" + std::to_string(printed + 2) + "\n");
     EXPECT_GT(printed, 0u);
     EXPECT_LT(printed, 30000u);
     EXPECT_EQ(got.size(), printed * label);
@@ -472,10 +498,11 @@ TEST(QlryPrintMerge, PreviewShowsTheLinesAsUtf8WithoutControlStrings) {
   q.putFile("a.csv", "v\nK\xC3\xB6ln\n");
   ASSERT_EQ(q.run({"-H", q.handover(), "--preview", "-n", "2", "-m", q.path("a.csv"), "A"}), 0)
       << q.err.str();
-  EXPECT_EQ(q.out.str(),
-            "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
-            "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
-            "\n");
+  // A line of "-" as wide as the lines stands for the gap between labels.
+  EXPECT_EQ(q.out.str(), "K\xC3\xB6ln\n\xC2\xA3 5\n\n" + std::string(25, '-') +
+                             "\n"
+                             "K\xC3\xB6ln\n\xC2\xA3 5\n\n"
+                             "\n");
   EXPECT_EQ(q.printer.opens, 0);
 }
 

@@ -36,7 +36,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <utility>
 
 #include "platform/failure_numbers.h"
@@ -305,16 +304,21 @@ struct CupsJob::Answer {
   ipp_t* ipp = nullptr;
   bool answered = false;
   ipp_status_t status = IPP_STATUS_OK;
+  int httpStatus = HTTP_STATUS_OK;  // of a refusal in HTTP
 
   Answer() = default;
   Answer(const Answer&) = delete;
   Answer& operator=(const Answer&) = delete;
   Answer(Answer&& o) noexcept
-      : ipp(std::exchange(o.ipp, nullptr)), answered(o.answered), status(o.status) {}
+      : ipp(std::exchange(o.ipp, nullptr)),
+        answered(o.answered),
+        status(o.status),
+        httpStatus(o.httpStatus) {}
   Answer& operator=(Answer&& o) noexcept {
     std::swap(ipp, o.ipp);
     answered = o.answered;
     status = o.status;
+    httpStatus = o.httpStatus;
     return *this;
   }
   ~Answer() {
@@ -324,7 +328,7 @@ struct CupsJob::Answer {
 };
 
 CupsJob::CupsJob(Clock* clock, milliseconds offlineLimit, std::function<bool()> stopWanted)
-    : clock_(clock ? *clock : steady_),
+    : clock_(clock ? *clock : monotonic_),
       limit_(offlineLimit),
       stopWanted_(std::move(stopWanted)),
       follower_(offlineLimit) {}
@@ -341,7 +345,7 @@ int CupsJob::keepWaiting(http_t* http, void* self) {
 
 // Asked by libcups each time a call has waited a tenth of a second more.
 bool CupsJob::stillWaiting(http_t* http) {
-  const std::int64_t now = steady_.nowMs();
+  const std::int64_t now = monotonic_.nowMs();
   if (alone_) return now < deadlineMs_;
   const bool stop = watched_ && stopWanted_ && stopWanted_();
   if (!stop && now < deadlineMs_) return true;
@@ -360,7 +364,7 @@ bool CupsJob::stillWaiting(http_t* http) {
 }
 
 void CupsJob::beginCall(std::int64_t limitMs, bool watched, Call call) {
-  deadlineMs_ = steady_.nowMs() + limitMs;
+  deadlineMs_ = monotonic_.nowMs() + limitMs;
   watched_ = watched;
   call_ = call;
   timedOut_ = false;
@@ -370,7 +374,7 @@ void CupsJob::beginCall(std::int64_t limitMs, bool watched, Call call) {
 // not take it, for at most `limitMs` or until a stop.
 bool CupsJob::reach(std::int64_t limitMs, bool watched) {
   if (http_) return true;
-  Clock& clock = alone_ ? steady_ : clock_;
+  Clock& clock = alone_ ? monotonic_ : clock_;
   const std::int64_t start = clock.nowMs();
   timedOut_ = false;
   for (;;) {
@@ -409,32 +413,34 @@ bool CupsJob::unanswered() const {
 // wait for that word is watched as every other wait, and a server that says
 // nothing in a second gets the data all the same. HTTP_STATUS_CONTINUE: the
 // request is sent and its data may follow (`length` 0: the data comes in
-// chunks); HTTP_STATUS_ERROR: no answer in time, a stop or a broken
+// chunks); HTTP_STATUS_OK: the head of the server's answer has come
+// already; HTTP_STATUS_ERROR: no answer in time, a stop or a broken
 // connection; else the server's refusal.
 int CupsJob::send(ipp_t* request, std::size_t length) {
-  for (bool authenticated = false;; authenticated = true) {
-    httpClearFields(http_);
-    httpSetExpect(http_, HTTP_STATUS_CONTINUE);
-    httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-    if (const char* auth = httpGetAuthString(http_))
-      httpSetField(http_, HTTP_FIELD_AUTHORIZATION, auth);
-    httpSetLength(http_, length);
-    if (httpPost(http_, "/")) return HTTP_STATUS_ERROR;
-    ippSetState(request, IPP_STATE_IDLE);
-    for (ipp_state_t state; (state = ippWrite(http_, request)) != IPP_STATE_DATA;) {
-      if (state == IPP_STATE_ERROR) return HTTP_STATUS_ERROR;
-    }
-    const int status = goAhead();
-    if (status != HTTP_STATUS_UNAUTHORIZED || authenticated) return status;
-    // Who asks is told the way the server asks for (on this machine, by
-    // the socket's own credentials); a password is never asked for.
-    if (cupsDoAuthentication(http_, "POST", "/") != 0) return status;
-    const std::int64_t left = deadlineMs_ - steady_.nowMs();
-    if (left <= 0 || httpReconnect2(http_, static_cast<int>(left), nullptr) != 0) {
-      timedOut_ = left <= 0;
-      return HTTP_STATUS_ERROR;
-    }
+  httpClearFields(http_);
+  httpSetExpect(http_, HTTP_STATUS_CONTINUE);
+  httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+  if (const char* auth = httpGetAuthString(http_))
+    httpSetField(http_, HTTP_FIELD_AUTHORIZATION, auth);
+  httpSetLength(http_, length);
+  if (httpPost(http_, "/")) return HTTP_STATUS_ERROR;
+  ippSetState(request, IPP_STATE_IDLE);
+  for (ipp_state_t state; (state = ippWrite(http_, request)) != IPP_STATE_DATA;) {
+    if (state == IPP_STATE_ERROR) return HTTP_STATUS_ERROR;
   }
+  return goAhead();
+}
+
+// After the server asked who the user is: tells it the way it asks for
+// (on this machine, by the socket's own credentials; a password is never
+// asked for) on the connection made again, as every CUPS client does; false
+// when that cannot be told, or the connection is not made again in time.
+bool CupsJob::authenticate() {
+  if (cupsDoAuthentication(http_, "POST", "/") != 0) return false;
+  const std::int64_t left = deadlineMs_ - monotonic_.nowMs();
+  if (left > 0 && httpReconnect2(http_, static_cast<int>(left), nullptr) == 0) return true;
+  timedOut_ = true;
+  return false;
 }
 
 // The server's word on a request just sent, waited for up to a second:
@@ -451,13 +457,12 @@ int CupsJob::goAhead() {
   return HTTP_STATUS_CONTINUE;
 }
 
-// The server's answer to the request sent.
-CupsJob::Answer CupsJob::receive() {
+// The server's answer to the request sent; `httpStatus` HTTP_STATUS_OK when
+// its head has come already.
+CupsJob::Answer CupsJob::receive(int httpStatus) {
   Answer a;
-  http_status_t status;
-  do {
-    status = httpUpdate(http_);
-  } while (status == HTTP_STATUS_CONTINUE);
+  auto status = static_cast<http_status_t>(httpStatus);
+  while (status == HTTP_STATUS_CONTINUE) status = httpUpdate(http_);
   if (status == HTTP_STATUS_ERROR) return a;
   if (status != HTTP_STATUS_OK) return refusal(status);
   a.ipp = ippNew();
@@ -479,6 +484,7 @@ CupsJob::Answer CupsJob::refusal(int httpStatus) {
   if (httpGetState(http_) != HTTP_STATE_WAITING) httpFlush(http_);
   Answer a;
   a.answered = true;
+  a.httpStatus = httpStatus;
   switch (static_cast<http_status_t>(httpStatus)) {
     case HTTP_STATUS_NOT_FOUND:
       a.status = IPP_STATUS_ERROR_NOT_FOUND;
@@ -507,11 +513,18 @@ CupsJob::Answer CupsJob::ask(ipp_t* request, std::int64_t limitMs, bool watched,
   Answer a;
   if (reach(limitMs, watched)) {
     beginCall(limitMs, watched, call);
-    const int sent = send(request, ippLength(request));
-    if (sent == HTTP_STATUS_CONTINUE) {
-      a = receive();
-    } else if (sent != HTTP_STATUS_ERROR) {
-      a = refusal(sent);
+    for (bool authenticated = false;; authenticated = true) {
+      const int sent = send(request, ippLength(request));
+      if (sent == HTTP_STATUS_CONTINUE || sent == HTTP_STATUS_OK) {
+        a = receive(sent);
+      } else if (sent != HTTP_STATUS_ERROR) {
+        a = refusal(sent);
+      }
+      if (authenticated || a.httpStatus != HTTP_STATUS_UNAUTHORIZED) break;
+      if (!authenticate()) {
+        if (timedOut_) a = Answer{};
+        break;
+      }
     }
     call_ = Call::Plain;
   }
@@ -600,6 +613,12 @@ int CupsJob::create() {
   const int sent = send(request, CUPS_LENGTH_VARIABLE);
   ippDelete(request);
   if (sent == HTTP_STATUS_ERROR) return endUnanswered();
+  if (sent == HTTP_STATUS_OK) {
+    // The server answered before the document came: it does not take it.
+    Answer a = receive(sent);
+    if (!a.answered) return endUnanswered();
+    return fail(failureOfStatus(a.ok() ? IPP_STATUS_ERROR_INTERNAL : a.status));
+  }
   if (sent != HTTP_STATUS_CONTINUE) return fail(failureOfStatus(refusal(sent).status));
   inDocument_ = true;
   return 0;
@@ -837,7 +856,7 @@ int CupsJob::finish() {
   bytesSent_ = true;
   // The last, empty chunk ends the document.
   Answer a;
-  if (httpWrite2(http_, "", 0) >= 0) a = receive();
+  if (httpWrite2(http_, "", 0) >= 0) a = receive(HTTP_STATUS_CONTINUE);
   if (!a.answered) return endUnanswered();
   inDocument_ = false;
   if (!a.ok()) return fail(failureOfStatus(a.status));
@@ -919,14 +938,14 @@ void CupsJob::cancel() {
 // Cancels the job at the server, trying for `limitMs`; true once the server
 // has answered (a job that has ended meanwhile answers too).
 bool CupsJob::cancelWithin(std::int64_t limitMs) {
-  const std::int64_t until = steady_.nowMs() + limitMs;
+  const std::int64_t until = monotonic_.nowMs() + limitMs;
   for (;;) {
-    const std::int64_t left = std::max<std::int64_t>(until - steady_.nowMs(), 1);
+    const std::int64_t left = std::max<std::int64_t>(until - monotonic_.nowMs(), 1);
     ipp_t* request = requestFor(IPP_OP_CANCEL_JOB);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
     if (ask(request, left, false).answered) return true;
-    if (!alone_ || steady_.nowMs() >= until) return false;
-    steady_.pause(RetryPauseMs * 10);
+    if (!alone_ || monotonic_.nowMs() >= until) return false;
+    monotonic_.pause(RetryPauseMs * 10);
   }
 }
 

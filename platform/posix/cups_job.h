@@ -140,7 +140,7 @@ class CupsJob {
   static constexpr int StillPrinting = JobFollower::StillPrinting;
 
   // `clock` measures the limits and makes the waits between tries and looks
-  // (the host's steady clock and plain sleeps when null). `stopWanted` is
+  // (the host's monotonic clock and plain sleeps when null). `stopWanted` is
   // asked while a call waits for the server (see above).
   explicit CupsJob(Clock* clock = nullptr,
                    std::chrono::milliseconds offlineLimit = DefaultOfflineLimit,
@@ -193,7 +193,8 @@ class CupsJob {
   // HTTP statuses as plain numbers: the header names no libcups type.
   int send(ipp_t* request, std::size_t length);
   int goAhead();
-  Answer receive();
+  bool authenticate();
+  Answer receive(int httpStatus);
   Answer refusal(int httpStatus);
   Answer ask(ipp_t* request, std::int64_t limitMs, bool watched = true, Call call = Call::Plain);
   ipp_t* requestFor(int operation) const;
@@ -213,7 +214,7 @@ class CupsJob {
   bool leaveToOwnProcess(int keepFd);
   [[noreturn]] void finishAlone();
 
-  MonotonicClock steady_;
+  MonotonicClock monotonic_;
   Clock& clock_;
   std::chrono::milliseconds limit_;
   std::function<bool()> stopWanted_;
@@ -232,7 +233,7 @@ class CupsJob {
   bool bytesSent_ = false;  // some of the job is on its way to the server
   bool stopped_ = false;
   std::size_t bytes_ = 0;  // written into the document
-  // The call under way: when it gives up (steady clock), whether it asks
+  // The call under way: when it gives up (monotonic clock), whether it asks
   // stopWanted, what it is, and whether it ran out of time.
   std::int64_t deadlineMs_ = 0;
   bool watched_ = false;

@@ -385,6 +385,16 @@ int PosixLabelStore::readRecords(const DataDirectory& where, const std::string& 
   return readRecordFile(joinPath(dir, found), count, records);
 }
 
+int PosixLabelStore::hostPathOf(const DataDirectory& where, const std::string& fileName,
+                                std::string& path) const {
+  std::string dir, found;
+  if (int n = hostDirectory(where, dir)) return n;
+  if (int err = findEntry(dir, fileName, found)) return failureFromErrno(err, false);
+  if (found.empty()) return failures::FileNotFound;
+  path = joinPath(dir, found);
+  return 0;
+}
+
 int readRecordFile(const std::string& path, std::size_t count, std::vector<std::string>& records) {
   records.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -24,6 +24,10 @@ class PosixLabelStore : public LabelStore {
   int listNames(const DataDirectory& where, const std::string& fileType,
                 FileNameList& names) override;
 
+  // The host path of the label file `fileName` of `where`, found as
+  // readRecords() finds it; a failure number when there is none.
+  int hostPathOf(const DataDirectory& where, const std::string& fileName, std::string& path) const;
+
  private:
   // The host directory of `where`, each component found ignoring case.
   int hostDirectory(const DataDirectory& where, std::string& dir) const;

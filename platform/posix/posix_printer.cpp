@@ -3,6 +3,7 @@
 // the program's clock, and the mapping of host errors to failure numbers.
 #include "platform/posix/posix_printer.h"
 
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -530,7 +531,7 @@ std::vector<char*> commandEnvironment() {
 }
 
 int openCommand(const std::string& command, const std::function<bool()>& cancelCheck,
-                std::unique_ptr<PrinterTarget>& target) {
+                bool showErrors, std::unique_ptr<PrinterTarget>& target) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failureOfErrno(errno);
 
@@ -538,7 +539,7 @@ int openCommand(const std::string& command, const std::function<bool()>& cancelC
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  if (!showErrors) posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
   // The command gets the usual SIGPIPE and SIGXFSZ back, and a process group
   // of its own so that it can be ended with everything it started.
@@ -613,12 +614,35 @@ int PosixPrinter::open(std::string_view deviceName) {
   accepted_ = lastDelivered_ = 0;
   saidReady_ = false;
   lastProgressMs_ = clock_->nowMs();
-  if (target.starts_with(SpoolerPrefix))
-    return openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, *waits_,
-                       stallLimit_, cancelCheck_, std::exchange(pages_, std::nullopt), target_);
-  return !target.empty() && target.front() == '|'
-             ? openCommand(target.substr(1), cancelCheck_, target_)
-             : openPath(target, std::exchange(pages_, std::nullopt).has_value(), target_);
+  spooler_ = target.starts_with(SpoolerPrefix);
+  spoolerReached_ = false;
+  regularFile_ = false;
+  if (spooler_) {
+    const int r =
+        openSpooler(std::string_view(target).substr(SpoolerPrefix.size()), *clock_, *waits_,
+                    stallLimit_, cancelCheck_, std::exchange(pages_, std::nullopt), target_);
+    // A time-out before the job was made: no spooler answered at all.
+    spoolerReached_ = r != failures::DeviceTimeout;
+    return r;
+  }
+  if (!target.empty() && target.front() == '|')
+    return openCommand(target.substr(1), cancelCheck_, showCommandErrors_, target_);
+  struct stat st {};
+  regularFile_ = ::stat(target.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
+  return openPath(target, std::exchange(pages_, std::nullopt).has_value(), target_);
+}
+
+std::string PosixPrinter::failureWords(int number) const {
+  // ENOSPC and EFBIG are out of paper to a printer driver; to a file they
+  // are a full disk (or the file-size limit).
+  if (regularFile_ && number == failures::OutOfPaper)
+    return "disk full (or the file-size limit reached)";
+  if (!spooler_) return {};
+  // What the spooler job said of its failure ("cancelled by someone else").
+  if (std::string words = cups::failureWords(number); !words.empty()) return words;
+  if (!spoolerReached_ && number == failures::DeviceTimeout)
+    return std::string("no print spooler answers at ") + cupsServer();
+  return {};
 }
 
 bool PosixPrinter::takesPages(std::string_view deviceName) const {

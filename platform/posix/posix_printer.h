@@ -126,6 +126,12 @@ class PosixPrinter : public PrinterDevice {
   int close() override;
   int abandon() override;
   bool isOpen() const override { return target_ != nullptr; }
+  std::string failureWords(int number) const override;
+
+  // A printer command's standard error goes to this program's (qlry-print's
+  // own), instead of nowhere (a program on the terminal, whose screen it
+  // would spoil).
+  void showCommandErrors(bool show) { showCommandErrors_ = show; }
   bool takesPages(std::string_view deviceName) const override;
   int openForPages(std::string_view deviceName, PageSize size) override;
 
@@ -161,6 +167,11 @@ class PosixPrinter : public PrinterDevice {
   std::int64_t lastProgressMs_ = 0;
   bool saidReady_ = false;  // the last wait ended with the device ready
   std::function<bool()> cancelCheck_;
+  bool showCommandErrors_ = false;
+  // What the target of the last open was, for failureWords().
+  bool regularFile_ = false;
+  bool spooler_ = false;
+  bool spoolerReached_ = false;
 };
 
 // Ends the process group of a printer command still running. Safe in a

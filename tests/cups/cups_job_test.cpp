@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -496,6 +497,39 @@ TEST_F(Spooler, BareCupsIsTheDefaultDestination) {
   EXPECT_EQ(lastPrinted(), "default\r\n");
 }
 
+// The user's own default destination comes before the server's, as every
+// CUPS client reads it: LPDEST, then PRINTER (but "lp"), then the user's
+// lpoptions. The queue that takes no one's jobs shows which one was used.
+TEST_F(Spooler, BareCupsIsTheUsersDefaultFirst) {
+  const std::string denied = queue_ + "_DENIED";
+  const fs::path lpoptions = fs::path(std::getenv("HOME")) / ".cups" / "lpoptions";
+  struct Case {
+    const char* what;
+    const char* lpdest;
+    const char* printer;
+    std::string lpoptionsLine;
+    int failure;
+  };
+  for (const Case& c :
+       {Case{"LPDEST", "QTEST_DENIED/copies", nullptr, "", 70},
+        Case{"PRINTER", nullptr, "QTEST_DENIED", "", 70},
+        Case{"PRINTER lp is none", nullptr, "lp", "", 0},
+        Case{"lpoptions", nullptr, nullptr, "default " + denied + " sides=one", 70},
+        Case{"LPDEST before lpoptions", queue_.c_str(), nullptr, "Default " + denied, 0}}) {
+    if (c.lpdest) ::setenv("LPDEST", c.lpdest, 1);
+    if (c.printer) ::setenv("PRINTER", c.printer, 1);
+    if (!c.lpoptionsLine.empty()) {
+      fs::create_directories(lpoptions.parent_path());
+      std::ofstream(lpoptions) << c.lpoptionsLine << "\n";
+    }
+    PosixPrinter p = printer("cups:");
+    EXPECT_EQ(job(p, {"default\r\n"}), c.failure) << c.what;
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    fs::remove(lpoptions);
+  }
+}
+
 TEST_F(Spooler, AJobBehindAnotherIsFollowedUntilItPrints) {
   setMode("slow");
   PosixPrinter first = printer(), second = printer();
@@ -518,6 +552,8 @@ TEST_F(Spooler, AJobBehindAnotherIsFollowedUntilItPrints) {
 struct Trouble {
   const char* mode;
   int failure;
+  // A failure the printer tells comes before the off-line limit (however
+  // slow a loaded machine makes the spooler); one it does not tell, after.
   double minSeconds, maxSeconds;
   bool queueStops;  // the printer stopped the queue: the user restarts it
 };
@@ -549,14 +585,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SpoolerTrouble,
     // A printer that stays out of paper and only says so again, which the
     // spooler does not pass on, tells nothing new: its job has stalled.
-    ::testing::Values(Trouble{"media-empty", 27, 0, 4, false},
+    ::testing::Values(Trouble{"media-empty", 27, 0, 4.5, false},
                       Trouble{"media-empty", 24, 4.5, 9, false},
-                      Trouble{"media-stop", 27, 0, 4, true},
-                      Trouble{"media-again", 27, 0, 4, false}, Trouble{"hold", 25, 0, 4, false},
+                      Trouble{"media-stop", 27, 0, 4.5, true},
+                      Trouble{"media-again", 27, 0, 4.5, false}, Trouble{"hold", 25, 0, 4.5, false},
                       Trouble{"offline", 24, 4.5, 9, false},
                       Trouble{"connecting", 24, 4.5, 9, false},
                       Trouble{"stall", 24, 4.5, 11, false}, Trouble{"silent", 24, 4.5, 9, false},
-                      Trouble{"fail", 25, 0, 4, false}, Trouble{"jam", 25, 0, 4, false}),
+                      Trouble{"fail", 25, 0, 4.5, false}, Trouble{"jam", 25, 0, 4.5, false}),
     [](const auto& p) {
       std::string n = p.param.mode;
       std::erase(n, '-');

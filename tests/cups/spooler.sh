@@ -50,6 +50,20 @@ spooler_fail() {
   exit 1
 }
 
+# With SPOOLER_AUTHENTICATED=Yes every job operation asks who the user is
+# (on the local socket, its credentials), as the stock "authenticated"
+# policy does.
+spooler_job_limits() {
+  [ "${SPOOLER_AUTHENTICATED:-No}" = Yes ] || return 0
+  cat <<LIMITS
+  <Limit Create-Job Print-Job Send-Document Cancel-Job Get-Job-Attributes Get-Notifications Create-Printer-Subscriptions Renew-Subscription Cancel-Subscription>
+    AuthType Default
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+LIMITS
+}
+
 spooler_start() {
   command -v cupsd >/dev/null || spooler_fail "cupsd is not installed (cups-daemon)"
   local system_bin=/usr/lib/cups
@@ -95,7 +109,7 @@ LogLevel debug
 Listen $SPOOL/cups.sock
 Browsing Off
 WebInterface No
-DefaultAuthType None
+DefaultAuthType $([ "${SPOOLER_AUTHENTICATED:-No}" = Yes ] && echo Basic || echo None)
 JobRetryInterval 1
 PreserveJobHistory ${SPOOLER_JOB_HISTORY:-Yes}
 MaxJobs 0
@@ -104,6 +118,7 @@ MaxJobs 0
   Allow all
 </Location>
 <Policy default>
+$(spooler_job_limits)
   <Limit All>
     Order deny,allow
     Allow all

@@ -87,7 +87,8 @@ kill -STOP "$SPOOLER_PID"
 start=$(now_ms)
 expect 3 "$Q" -p "cups:$QUEUE" ACME
 took=$(($(now_ms) - start))
-err_is "qlry-print: printer cups:$QUEUE: device time-out (24)"
+# It says that no spooler answers, and names the server.
+err_is "qlry-print: printer cups:$QUEUE: no print spooler answers at $CUPS_SERVER (24)"
 [ $took -ge 4500 ] && [ $took -le 7000 ] || fail "a server that does not answer gave up after $took ms"
 for signal in INT:130 TERM:143; do
   "$Q" -p "cups:$QUEUE" ACME >/dev/null 2>"$SPOOL/err" &
@@ -121,7 +122,7 @@ if [ -n "$lib" ] && unshare -m true 2>/dev/null; then
     sh "$SPOOL/no-library" "$(readlink -f "$lib")" "$Q" "$QUEUE" >/dev/null 2>"$SPOOL/err" || got=$?
   took=$(($(now_ms) - start))
   [ "$got" = 3 ] || fail "without the spooler library: status $got: $(cat "$SPOOL/err")"
-  err_is "qlry-print: printer cups:$QUEUE: device not available (68)"
+  err_is "qlry-print: printer cups:$QUEUE: the spooler library is not installed (68)"
   [ $took -le 2000 ] || fail "without the spooler library: $took ms"
   queue_empty "without the spooler library"
 fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every command answers --help (the usage, the options and the man page to
 # read, on standard output, status 0) and --version (name, version,
-# copyright and licence, status 0), and a wrong option with
-# one line and the usage on standard error, status 1; none of them needs a
+# copyright and licence, status 0), and a wrong option with one line and
+# the usage (or where the help is) on standard error, status 1; none of them needs a
 # terminal for that. The commands are the ones with a man page, and qlry and
 # qlryx, which answer under their own names. Then the command-line cases of
 # the programs run on the program host: "--", a lone "-", a second operand,
@@ -86,7 +86,9 @@ for name in $commands; do
     named=${wrong#-}
     named=${named#-}
     head -n1 "$WORK/err" | grep -qF -- "$named" || fail "$name $wrong: first line does not name the option: $err"
-    grep -qiE "^usage: $name " "$WORK/err" || fail "$name $wrong: no usage on standard error: $err"
+    # The usage, or (qlry-print, as GNU programs do) where the help is.
+    grep -qiE "^usage: $name " "$WORK/err" || grep -qxF "Try '$name --help'." "$WORK/err" ||
+      fail "$name $wrong: no usage on standard error: $err"
   done
 done
 

@@ -34,7 +34,7 @@ expect 0 "$Q" --version
 head -n1 "$WORK/out" | grep -qx 'qlry-print (Quillory) [0-9][0-9.]*' || fail "--version: $(cat "$WORK/out")"
 expect 1 "$Q" --bogus ACME
 [ "$(head -1 "$WORK/err")" = "qlry-print: unknown option --bogus" ] || fail "unknown option: $(cat "$WORK/err")"
-[ "$(sed -n 2p "$WORK/err")" = "$("$Q" --help | head -1)" ] || fail "no usage after wrong use"
+[ "$(sed -n 2p "$WORK/err")" = "Try 'qlry-print --help'." ] || fail "no pointer to --help after wrong use"
 [ ! -s "$WORK/out" ] || fail "wrong use wrote to stdout"
 expect 1 "$Q" -n 0 ACME
 
@@ -56,7 +56,9 @@ expect 0 "$Q" -m "$WORK/ok.csv" ADDR
 printf 'Smith, Ann\r\nK\x94ln\r\n\r\nBob\r\nOslo "N"\r\n\r\n\r\n' | cmp - "$DATA/PRINTER.PRN" || fail "merged bytes differ"
 rm "$DATA/PRINTER.PRN"
 expect 0 "$Q" --preview -m "$WORK/ok.csv" ADDR
-printf 'Smith, Ann\nK\xc3\xb6ln\n\nBob\nOslo "N"\n\n\n' | cmp - "$WORK/out" || fail "preview differs"
+# A line of "-" as wide as the lines stands for the gap between labels.
+printf 'Smith, Ann\nK\xc3\xb6ln\n\n-------------------------\nBob\nOslo "N"\n\n\n' | cmp - "$WORK/out" ||
+  fail "preview differs"
 [ ! -e "$DATA/PRINTER.PRN" ] || fail "the preview printed"
 # A data file that cannot be read twice (standard input) is read all the same.
 "$Q" --preview -m - ADDR <"$WORK/ok.csv" | cmp - "$WORK/out" || fail "-m - differs from the file"
@@ -80,6 +82,19 @@ grep -q 'record 3, field city: a line break' <(
 # A printer failure: one line with the printer, what happened and its number.
 expect 3 "$Q" -p /dev/full acme
 err_is 'qlry-print: printer /dev/full: out of paper (27)'
+# A file on a full disk (here a file-size limit, as a full disk fails the
+# same way) says so, and where to resume.
+expect 3 bash -c "ulimit -f 1; exec '$Q' -n 300 -p '$WORK/big.prn' acme"
+head -1 "$WORK/err" | grep -qxF "qlry-print: printer $WORK/big.prn: disk full (or the file-size limit reached) (27)" ||
+  fail "full file: $(cat "$WORK/err")"
+sed -n 2p "$WORK/err" | grep -qx 'qlry-print: stopped after [0-9]* labels; resume with -n [0-9]*' ||
+  fail "full file, no resume line: $(cat "$WORK/err")"
+# --pages=pdf makes the job one PDF, whatever the hand-over file says.
+expect 0 "$Q" --pages=pdf -n 2 -p "$WORK/job.pdf" acme
+[ "$(head -c 5 "$WORK/job.pdf")" = "%PDF-" ] || fail "--pages=pdf did not print a PDF"
+# A printer command's standard error is passed on.
+expect 0 "$Q" -p "|echo 'lp: request id is Q-7' >&2; cat >/dev/null" acme
+err_is 'lp: request id is Q-7'
 
 # Progress on a terminal only (script gives the command a pty), and not with -q.
 script -qec "'$Q' -n 300 acme" /dev/null >"$WORK/tty" </dev/null || fail "run on a terminal failed"

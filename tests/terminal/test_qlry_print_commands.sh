@@ -60,7 +60,9 @@ for copies in 1 9999; do
   wait_for "the command ($copies copies)" test -e "$WORK/started"
   kill -INT "$PID"
   finish_with 130
-  [ ! -s "$WORK/err" ] || fail "$copies copies: $(cat "$WORK/err")"
+  # What the pipe took counts as sent; the rest is left to resume.
+  grep -qv '^qlry-print: stopped after [0-9]* labels*; resume with -n [0-9]*$' "$WORK/err" &&
+    fail "$copies copies: $(cat "$WORK/err")"
   wait_for "the command to go ($copies copies)" gone "^sleep 301"
 done
 
