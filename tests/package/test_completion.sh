@@ -84,8 +84,8 @@ complete_line() {
         COMP_LINE=$line COMP_POINT=${#line}
         cmd=${COMP_WORDS[0]}
         __load_completion "$cmd" || { echo "(no completion for $cmd)"; exit; }
-        spec=$(complete -p "$cmd") || exit
-        func=${spec#*-F }
+        binding=$(complete -p "$cmd") || exit
+        func=${binding#*-F }
         func=${func%% *}
         COMPREPLY=()
         "$func" "$cmd" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
