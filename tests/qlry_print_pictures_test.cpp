@@ -2,7 +2,6 @@
 // stock (PNG, SVG), compared with a reference kept in tests/ within a
 // tolerance (font versions move pixels), and a PDF of every label as a page
 // printer prints it, read back with poppler's tools.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "tests/qlry_print_harness.h"
+#include "tests/support/picture_difference.h"
 
 namespace quillory {
 namespace {
@@ -36,32 +36,6 @@ std::string readAll(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The mean difference of two PNGs of one size, 0 to 255; -1 when their sizes
-// differ or one cannot be read.
-double meanDifference(const std::string& a, const std::string& b) {
-  cairo_surface_t* x = cairo_image_surface_create_from_png(a.c_str());
-  cairo_surface_t* y = cairo_image_surface_create_from_png(b.c_str());
-  double diff = -1;
-  const int w = cairo_image_surface_get_width(x), h = cairo_image_surface_get_height(x);
-  if (cairo_surface_status(x) == CAIRO_STATUS_SUCCESS &&
-      cairo_surface_status(y) == CAIRO_STATUS_SUCCESS && w == cairo_image_surface_get_width(y) &&
-      h == cairo_image_surface_get_height(y) && w > 0) {
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const unsigned char* px = cairo_image_surface_get_data(x);
-    const unsigned char* py = cairo_image_surface_get_data(y);
-    const int sx = cairo_image_surface_get_stride(x), sy = cairo_image_surface_get_stride(y);
-    double sum = 0;
-    for (int row = 0; row < h; ++row)
-      for (int col = 0; col < w * 4; ++col)
-        if (col % 4 != 3) sum += std::abs(px[row * sx + col] - py[row * sy + col]);
-    diff = sum / (3.0 * w * h);
-  }
-  cairo_surface_destroy(x);
-  cairo_surface_destroy(y);
-  return diff;
 }
 
 // A STRIPB address label of three lines, and a data file of `records`.
@@ -96,12 +70,12 @@ TEST(QlryPrintPictures, APictureOfARunLooksAsItsReference) {
   // QUILLORY_WRITE_PICTURES=1 writes the reference anew, to look at it.
   if (std::getenv("QUILLORY_WRITE_PICTURES"))
     fs::copy_file(q.path("run.png"), reference, fs::copy_options::overwrite_existing);
-  const double diff = meanDifference(q.path("run.png"), reference.string());
+  const double diff = testing::meanPictureDifference(q.path("run.png"), reference.string());
   EXPECT_GE(diff, 0) << "the picture's size differs from " << reference;
   EXPECT_LT(diff, 3.0);
   // Without --squeeze the empty street line shows: another picture.
   ASSERT_EQ(q.run(previewArgs(q, "loose.png")), 0) << q.err.str();
-  EXPECT_GT(meanDifference(q.path("loose.png"), reference.string()), 0.1);
+  EXPECT_GT(testing::meanPictureDifference(q.path("loose.png"), reference.string()), 0.1);
 
   ASSERT_EQ(q.run(previewArgs(q, "run.svg", {"--squeeze"})), 0) << q.err.str();
   const std::string svg = readAll(q.path("run.svg"));
@@ -114,7 +88,7 @@ TEST(QlryPrintPictures, APictureShowsTheFirstFiftyLabels) {
   addressRun(more, 60);
   ASSERT_EQ(fifty.run(previewArgs(fifty, "run.png")), 0) << fifty.err.str();
   ASSERT_EQ(more.run(previewArgs(more, "run.png")), 0) << more.err.str();
-  EXPECT_EQ(meanDifference(fifty.path("run.png"), more.path("run.png")), 0);
+  EXPECT_EQ(testing::meanPictureDifference(fifty.path("run.png"), more.path("run.png")), 0);
 }
 
 TEST(QlryPrintPictures, APdfPreviewHoldsEveryLabelAsAPage) {

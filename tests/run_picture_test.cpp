@@ -3,7 +3,6 @@
 // (compared within a tolerance: font versions move pixels).
 #include "core/run_picture.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "stripa/stripa_program.h"
 #include "stripb/stripb_program.h"
 #include "stripc/stripc_program.h"
+#include "tests/support/picture_difference.h"
 
 namespace quillory {
 namespace {
@@ -76,32 +76,6 @@ TEST(RunPicture, AnEmptyRunIsABlankPieceOfStock) {
   EXPECT_GT(s.height, 0);
 }
 
-// The mean difference of two pictures of the same size, 0 to 255; -1 when
-// their sizes differ.
-double meanDifference(const std::string& a, const std::string& b) {
-  cairo_surface_t* x = cairo_image_surface_create_from_png(a.c_str());
-  cairo_surface_t* y = cairo_image_surface_create_from_png(b.c_str());
-  double diff = -1;
-  const int w = cairo_image_surface_get_width(x), h = cairo_image_surface_get_height(x);
-  if (cairo_surface_status(x) == CAIRO_STATUS_SUCCESS &&
-      cairo_surface_status(y) == CAIRO_STATUS_SUCCESS && w == cairo_image_surface_get_width(y) &&
-      h == cairo_image_surface_get_height(y) && w > 0) {
-    cairo_surface_flush(x);
-    cairo_surface_flush(y);
-    const unsigned char* px = cairo_image_surface_get_data(x);
-    const unsigned char* py = cairo_image_surface_get_data(y);
-    const int sx = cairo_image_surface_get_stride(x), sy = cairo_image_surface_get_stride(y);
-    double sum = 0;
-    for (int row = 0; row < h; ++row)
-      for (int col = 0; col < w * 4; ++col)
-        if (col % 4 != 3) sum += std::abs(px[row * sx + col] - py[row * sy + col]);
-    diff = sum / (3.0 * w * h);
-  }
-  cairo_surface_destroy(x);
-  cairo_surface_destroy(y);
-  return diff;
-}
-
 struct PictureCase {
   const ProgramProfile* program;
   std::string height;
@@ -120,7 +94,7 @@ TEST_P(RunPictureLooks, AsItsReference) {
   // QUILLORY_WRITE_PICTURES=1 writes the references anew, to look at them.
   if (std::getenv("QUILLORY_WRITE_PICTURES"))
     fs::copy_file(made, reference, fs::copy_options::overwrite_existing);
-  const double diff = meanDifference(made.string(), reference.string());
+  const double diff = testing::meanPictureDifference(made.string(), reference.string());
   EXPECT_GE(diff, 0) << "the picture's size differs from " << reference;
   EXPECT_LT(diff, 3.0) << made;
   fs::remove(made);
