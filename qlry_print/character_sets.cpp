@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/utf8.h"
 #include "qlry_print/bad_input.h"
 
 namespace quillory::qprint {
@@ -15,26 +16,6 @@ const iconv_t NoConversion = reinterpret_cast<iconv_t>(-1);
 // Code page 437's codes that a printer obeys instead of printing.
 bool isControlCode(unsigned char code) {
   return code < 0x20 || code == 0x7F;
-}
-
-std::string utf8Of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 // The locale whose transliteration rules iconv follows, while it is alive.
@@ -122,7 +103,7 @@ std::optional<std::string> Transliterator::nearest(char32_t c) {
   std::optional<std::string> form;
   {
     TransliterationLocale locale;
-    std::string from = utf8Of(c);
+    std::string from = utf8::encode(c);
     char* in = from.data();
     std::size_t inLeft = from.size();
     char buf[64];

@@ -14,26 +14,18 @@
 
 #include "core/label_page.h"
 #include "stripc/stripc_program.h"
+#include "tests/support/command_output.h"
 
 namespace quillory {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 class CairoPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (run("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "poppler-utils not installed";
+    if (testing::commandOutput("command -v pdftotext pdfinfo").empty())
+      GTEST_SKIP() << "poppler-utils not installed";
     dir_ = fs::temp_directory_path() / ("cairo_pages_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
@@ -71,7 +63,8 @@ Page stripcLabel(std::vector<std::string> lines, std::string last, std::string h
 TEST_F(CairoPages, APageALabelAtItsSize) {
   const Page small = stripcLabel({"A"}, "B", "1");
   const Page tall = stripcLabel({"C"}, "D", "3");
-  const std::string info = run("pdfinfo -f 1 -l 3 " + pdfOf({small, tall, small}));
+  const std::string info =
+      testing::commandOutput("pdfinfo -f 1 -l 3 " + pdfOf({small, tall, small}));
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
   // 5 x 1/2 inch, then 5 x 1 1/2 inches, in points.
   EXPECT_NE(info.find("Page    1 size:  360 x 36 pts"), std::string::npos) << info;
@@ -83,7 +76,7 @@ TEST_F(CairoPages, TheTextIsRealTextInItsCells) {
   // Enlarged main lines, the condensed last line, box drawing and accents.
   const std::string box = "\xC9\xCD\xBB";  // the corner and the line of a double box
   const Page page = stripcLabel({"HELLO", box + " caf\x82"}, "CONDENSED");
-  const std::string bbox = run("pdftotext -bbox " + pdfOf({page}) + " -");
+  const std::string bbox = testing::commandOutput("pdftotext -bbox " + pdfOf({page}) + " -");
   // <word xMin="..." yMin="..." xMax="..." yMax="...">TEXT</word>
   const std::regex word(
       "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
@@ -123,7 +116,7 @@ TEST_F(CairoPages, TheTextIsRealTextInItsCells) {
 }
 
 TEST_F(CairoPages, TheFontIsEmbeddedAsASubset) {
-  const std::string fonts = run("pdffonts " + pdfOf({stripcLabel({"X"}, "Y")}));
+  const std::string fonts = testing::commandOutput("pdffonts " + pdfOf({stripcLabel({"X"}, "Y")}));
   EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("yes yes"), std::string::npos) << fonts;  // embedded, subset
 }
@@ -132,12 +125,13 @@ TEST_F(CairoPages, ADocumentEndedAfterAnyLabelIsWhole) {
   // A job stopped before its first label still leaves a valid document.
   std::size_t chunks = 0;
   const std::string none = pdfOf({}, &chunks);
-  EXPECT_NE(run("pdfinfo " + none + " 2>&1").find("Pages:"), std::string::npos);
+  EXPECT_NE(testing::commandOutput("pdfinfo " + none + " 2>&1").find("Pages:"), std::string::npos);
   // The bytes of a long job come as it is drawn, not all at the end.
   std::vector<Page> many(300, stripcLabel({"MANY"}, "PAGES"));
   const std::string path = pdfOf(many, &chunks);
   EXPECT_GT(chunks, 10U);
-  EXPECT_NE(run("pdfinfo " + path).find("Pages:           300"), std::string::npos);
+  EXPECT_NE(testing::commandOutput("pdfinfo " + path).find("Pages:           300"),
+            std::string::npos);
 }
 
 TEST_F(CairoPages, PicturesHaveTheSheetsSize) {

@@ -16,6 +16,7 @@
 #include "platform/posix/posix_printer.h"
 #include "stripb/stripb_program.h"
 #include "tests/qlry_print_harness.h"
+#include "tests/support/command_output.h"
 #include "tests/support/step_session.h"
 
 namespace quillory {
@@ -23,18 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 bool havepoppler() {
-  return !run("command -v pdftotext pdfinfo").empty();
+  return !testing::commandOutput("command -v pdftotext pdfinfo").empty();
 }
 
 // What poppler reads in a document: its page count, the first page's size
@@ -51,7 +42,7 @@ Pdf readPdf(const std::string& bytes) {
       fs::temp_directory_path() / ("page_jobs_" + std::to_string(getpid()) + ".pdf");
   std::ofstream(path, std::ios::binary) << bytes;
   Pdf pdf;
-  const std::string info = run("pdfinfo " + path.string() + " 2>&1");
+  const std::string info = testing::commandOutput("pdfinfo " + path.string() + " 2>&1");
   pdf.whole = info.find("Error") == std::string::npos;
   std::smatch m;
   if (std::regex_search(info, m, std::regex("Pages: +([0-9]+)"))) pdf.pages = std::stoi(m[1]);
@@ -59,7 +50,7 @@ Pdf readPdf(const std::string& bytes) {
     pdf.width = std::stod(m[1]);
     pdf.height = std::stod(m[2]);
   }
-  pdf.text = run("pdftotext -layout " + path.string() + " - 2>/dev/null");
+  pdf.text = testing::commandOutput("pdftotext -layout " + path.string() + " - 2>/dev/null");
   fs::remove(path);
   return pdf;
 }
