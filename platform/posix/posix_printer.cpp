@@ -611,7 +611,8 @@ int PosixPrinter::open(std::string_view deviceName) {
   if (target.find('\0') != std::string::npos) return failures::DeviceUnavailable;
   ignoreWriteSignals();
   failure_ = 0;
-  accepted_ = lastDelivered_ = 0;
+  accepted_ = lastDelivered_ = markAtWait_ = 0;
+  queuedLookMs_ = 1;
   saidReady_ = false;
   lastProgressMs_ = clock_->nowMs();
   spooler_ = target.starts_with(SpoolerPrefix);
@@ -687,10 +688,20 @@ int PosixPrinter::wait() {
     until = std::min(until, start + again);
   if (queued) until = std::min(until, start + QueuedLookMs);
   // Some drivers say writable and then take nothing: after such a wait, a
-  // short one by the clock, so as not to spin on them.
+  // short one by the clock, so as not to spin on them. Bytes waiting in a
+  // pipe with room for more are the same case: the reader is looked at
+  // again soon after it last took some (a quick one empties a pipe in a
+  // fraction of a millisecond), less often while it takes nothing.
   if (saidReady_) {
     saidReady_ = false;
-    waits_->waitFor(-1, 0, std::min(until, start + IdleWaitMs));
+    std::int64_t idle = IdleWaitMs;
+    if (queued) {
+      const std::uint64_t mark = accepted_ + lastDelivered_;
+      queuedLookMs_ = mark != markAtWait_ ? 1 : std::min(queuedLookMs_ * 2, QueuedLookMs);
+      markAtWait_ = mark;
+      idle = queuedLookMs_;
+    }
+    waits_->waitFor(-1, 0, std::min(until, start + idle));
     return 0;
   }
   saidReady_ = waits_->waitFor(fd, events, until);

@@ -166,6 +166,10 @@ class PosixPrinter : public PrinterDevice {
   std::uint64_t lastDelivered_ = 0;
   std::int64_t lastProgressMs_ = 0;
   bool saidReady_ = false;  // the last wait ended with the device ready
+  // While bytes wait in a pipe: the next look's delay, and what had been
+  // accepted and taken at the last wait.
+  std::int64_t queuedLookMs_ = 1;
+  std::uint64_t markAtWait_ = 0;
   std::function<bool()> cancelCheck_;
   bool showCommandErrors_ = false;
   // What the target of the last open was, for failureWords().
