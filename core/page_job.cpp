@@ -19,11 +19,21 @@ std::string PageBytes::taken() {
 
 std::string PageBytes::labelBody(const LabelDesign& design) {
   writer_->add(labelPage(program_, design));
+  ++pagesAdded_;
   return taken();
 }
 
 std::string PageBytes::jobEnd() {
-  if (!finished_) writer_->finish();
+  if (!finished_) {
+    // What closing the document writes grows with its pages (their entries
+    // in the cross-reference table and the page tree, about 90 bytes a
+    // page) beside the embedded font: room made for it at once, so that it
+    // is not copied again and again as it grows. Room not written to takes
+    // no memory.
+    made_.reserve(made_.size() + static_cast<std::size_t>(pagesAdded_) * EndBytesPerPage +
+                  EndBytesBesidePages);
+    writer_->finish();
+  }
   finished_ = true;
   return taken();
 }
@@ -34,6 +44,7 @@ int PageBytes::failure() const {
 
 std::string PageBytes::testLabel(const LabelDesign& design) {
   writer_->add(testLabelPage(program_, design));
+  ++pagesAdded_;
   return taken() + jobEnd();
 }
 

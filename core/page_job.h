@@ -43,7 +43,11 @@ class PageBytes : public JobBytes {
   PageSize size_;
   std::string made_;  // bytes the document made since they were last taken
   std::unique_ptr<PageWriter> writer_;
+  long pagesAdded_ = 0;
   bool finished_ = false;
+
+  static constexpr std::size_t EndBytesPerPage = 128;
+  static constexpr std::size_t EndBytesBesidePages = 256 * 1024;
 };
 
 // The size of a job's pages, the label on its stock (inches).

@@ -235,9 +235,18 @@ bool PrintEngine::failedWith(int failureNumber) {
   return false;
 }
 
+void PrintEngine::addEnd(std::string&& end) {
+  // A document's end can be megabytes (the cross-reference table of every
+  // page): taken over rather than copied when nothing else waits.
+  if (buf_.empty())
+    buf_ = std::move(end);
+  else
+    buf_ += end;
+}
+
 void PrintEngine::abandonAt(long label) {
   // What is built ends at that label's body; it goes first.
-  buf_ += bytes_.stopEnd();
+  addEnd(bytes_.stopEnd());
   Cut none;
   if (feed(false, none)) stopAt(label);
 }
@@ -265,7 +274,7 @@ JobResult PrintEngine::finish() {
     }
     buf_ += labelEnd_;
   }
-  buf_ += bytes_.jobEnd();
+  addEnd(bytes_.jobEnd());
   if (!failedWith(bytes_.failure())) return *result_;
   Cut none;
   if (!feed(false, none)) return *result_;
@@ -280,7 +289,7 @@ bool PrintEngine::sendBuilt() {
   if (result_) return false;
   again_.clear();
   if (endPending_) buf_ += labelEnd_;
-  buf_ += bytes_.stopEnd();
+  addEnd(bytes_.stopEnd());
   endPending_ = false;
   ending_ = true;
   Cut none;

@@ -176,6 +176,8 @@ class PrintEngine {
 
   bool accepting() const { return !result_ && !ending_; }
   std::size_t waiting() const { return buf_.size() - handed_; }
+  // The job's end (or a stopped job's) after what is built.
+  void addEnd(std::string&& end);
   std::size_t batchSize() const;
   // One label's body into the job, with its check.
   void place(std::string_view body);
