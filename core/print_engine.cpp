@@ -244,11 +244,21 @@ void PrintEngine::addEnd(std::string&& end) {
     buf_ += end;
 }
 
+bool PrintEngine::feedEnd() {
+  Cut none;
+  while (feed(false, none)) {
+    std::string more = bytes_.moreEnd();
+    // A document whose end was lost on the way is no document.
+    if (more.empty()) return failedWith(bytes_.failure());
+    addEnd(std::move(more));
+  }
+  return false;
+}
+
 void PrintEngine::abandonAt(long label) {
   // What is built ends at that label's body; it goes first.
   addEnd(bytes_.stopEnd());
-  Cut none;
-  if (feed(false, none)) stopAt(label);
+  if (feedEnd()) stopAt(label);
 }
 
 bool PrintEngine::stopAt(long label) {
@@ -276,8 +286,7 @@ JobResult PrintEngine::finish() {
   }
   addEnd(bytes_.jobEnd());
   if (!failedWith(bytes_.failure())) return *result_;
-  Cut none;
-  if (!feed(false, none)) return *result_;
+  if (!feedEnd()) return *result_;
   if (progress_.followsDevice() && !drain()) return *result_;
   progress_.reached(number_);
   if (!failedWith(printer_.close())) return *result_;
@@ -292,8 +301,7 @@ bool PrintEngine::sendBuilt() {
   addEnd(bytes_.stopEnd());
   endPending_ = false;
   ending_ = true;
-  Cut none;
-  return feed(false, none);
+  return feedEnd();
 }
 
 JobResult PrintEngine::sendWhole(std::string_view bytes) {
