@@ -231,14 +231,21 @@ void packPixels(unsigned char* data, int width, int height, int stride, int chan
   }
 }
 
+// libpng's own handlers print to standard error; the caller says what went
+// wrong in its own words.
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void pngWarned(png_structp, png_const_charp) {}
+
 // Writes packed rows as a PNG. A picture of a sheet is several million
-// pixels, mostly white paper: the lowest compression level with the "up"
-// filter alone makes it in a tenth of the time of the default search over
-// every filter at level 6, and no larger than that for such pictures. No
-// C++ object lives in here, as libpng leaves by longjmp on an error.
+// pixels, mostly white paper: zlib's lowest level with the "up" filter
+// alone takes about a tenth of the time of libpng's default (level 6, every
+// filter tried on every row), for a file about 40% larger. No C++
+// object lives in here, as libpng leaves by longjmp on an error.
 bool writePackedPng(std::FILE* file, const unsigned char* rows, int width, int height,
                     int channels) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
