@@ -235,11 +235,30 @@ bool PrintEngine::failedWith(int failureNumber) {
   return false;
 }
 
+void PrintEngine::addEnd(std::string&& end) {
+  // A document's end can be megabytes (the cross-reference table of every
+  // page): taken over rather than copied when nothing else waits.
+  if (buf_.empty())
+    buf_ = std::move(end);
+  else
+    buf_ += end;
+}
+
+bool PrintEngine::feedEnd() {
+  Cut none;
+  while (feed(false, none)) {
+    std::string more = bytes_.moreEnd();
+    // A document whose end was lost on the way is no document.
+    if (more.empty()) return failedWith(bytes_.failure());
+    addEnd(std::move(more));
+  }
+  return false;
+}
+
 void PrintEngine::abandonAt(long label) {
   // What is built ends at that label's body; it goes first.
-  buf_ += bytes_.stopEnd();
-  Cut none;
-  if (feed(false, none)) stopAt(label);
+  addEnd(bytes_.stopEnd());
+  if (feedEnd()) stopAt(label);
 }
 
 bool PrintEngine::stopAt(long label) {
@@ -265,10 +284,9 @@ JobResult PrintEngine::finish() {
     }
     buf_ += labelEnd_;
   }
-  buf_ += bytes_.jobEnd();
+  addEnd(bytes_.jobEnd());
   if (!failedWith(bytes_.failure())) return *result_;
-  Cut none;
-  if (!feed(false, none)) return *result_;
+  if (!feedEnd()) return *result_;
   if (progress_.followsDevice() && !drain()) return *result_;
   progress_.reached(number_);
   if (!failedWith(printer_.close())) return *result_;
@@ -280,11 +298,10 @@ bool PrintEngine::sendBuilt() {
   if (result_) return false;
   again_.clear();
   if (endPending_) buf_ += labelEnd_;
-  buf_ += bytes_.stopEnd();
+  addEnd(bytes_.stopEnd());
   endPending_ = false;
   ending_ = true;
-  Cut none;
-  return feed(false, none);
+  return feedEnd();
 }
 
 JobResult PrintEngine::sendWhole(std::string_view bytes) {

@@ -107,6 +107,9 @@ class JobBytes {
   // What ends a job stopped at a label's body (Esc, a signal): nothing for
   // raw text, the document's end for pages.
   virtual std::string stopEnd() { return {}; }
+  // The rest of a long end (jobEnd's or stopEnd's), given part by part once
+  // what came before has gone to the device; empty when there is no more.
+  virtual std::string moreEnd() { return {}; }
   // Whether bytes built ahead of the device may be dropped at a label
   // boundary. A document's bytes may not (what follows refers to them): a
   // key that comes while they are fed is the check of the last label built.
@@ -176,6 +179,11 @@ class PrintEngine {
 
   bool accepting() const { return !result_ && !ending_; }
   std::size_t waiting() const { return buf_.size() - handed_; }
+  // The job's end (or a stopped job's) after what is built.
+  void addEnd(std::string&& end);
+  // Feeds what is built, the end included, and the rest of the end part by
+  // part; false when the job ended on the way.
+  bool feedEnd();
   std::size_t batchSize() const;
   // One label's body into the job, with its check.
   void place(std::string_view body);

@@ -152,6 +152,10 @@ TEST_F(CairoPages, PicturesHaveTheSheetsSize) {
   EXPECT_NE(text.find("width=\"432"), std::string::npos);
   EXPECT_EQ(writePicture(sheet, PictureFormat::Png, (dir_ / "no/such/dir.png").string()),
             "cannot write " + (dir_ / "no/such/dir.png").string());
+  // A picture that does not fit on the disk is not taken for written.
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(writePicture(sheet, PictureFormat::Png, "/dev/full"), "cannot write /dev/full");
+  }
 }
 
 }  // namespace

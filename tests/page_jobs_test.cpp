@@ -158,6 +158,29 @@ TEST_F(PageJobs, QlryPrintMergesToADocumentWhenThePrinterTakesPages) {
   EXPECT_EQ(count(test.text, "TO ANN"), 1u);
 }
 
+TEST_F(PageJobs, ADocumentWhoseEndRunsToMegabytesComesWholeAndInOrder) {
+  // Closing a document of 15,000 pages writes well over a megabyte (the
+  // cross-reference table and the page tree), which goes to the device in
+  // parts.
+  testing::QprintRun q;
+  std::ofstream(q.handover(), std::ios::app) << "pages lpt1=pdf\n";
+  testing::put(q.labelsDir() / "N.LB2", "LABEL {n}\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n1\n");
+  constexpr int labels = 15'000;
+  std::string data = "n\n";
+  for (int i = 1; i <= labels; ++i) data += std::to_string(i) + "\n";
+  q.putFile("n.csv", data);
+  ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("n.csv"), "N"}), 0) << q.err.str();
+  ASSERT_EQ(q.printer.jobs.size(), 1u);
+  const Pdf pdf = readPdf(q.printer.jobs[0]);
+  EXPECT_TRUE(pdf.whole);
+  EXPECT_EQ(pdf.pages, labels);
+  EXPECT_EQ(count(pdf.text, "LABEL "), static_cast<std::size_t>(labels));
+  const std::size_t first = pdf.text.find("LABEL 1\n"), last = pdf.text.find("LABEL 15000");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(last, std::string::npos);
+  EXPECT_LT(first, last);
+}
+
 TEST(PagePrinterFile, EachJobOfPagesReplacesTheFileAndRawJobsAppend) {
   const fs::path dir = fs::temp_directory_path() / ("page_file_" + std::to_string(getpid()));
   fs::create_directories(dir);

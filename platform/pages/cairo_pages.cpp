@@ -8,9 +8,13 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -191,6 +195,96 @@ void drawSheet(cairo_t* cr, const Sheet& sheet, const Font& font) {
     drawPage(cr, font, p.page, p.left * PointsPerInch, p.top * PointsPerInch);
 }
 
+// Whether every pixel of an RGB24 picture is a grey (the sheets are drawn in
+// greys: black text, grey stock, white paper).
+bool allGrey(const unsigned char* data, int width, int height, int stride) {
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t b = p & 0xff;
+      if (((p >> 8) & 0xff) != b || ((p >> 16) & 0xff) != b) return false;
+    }
+  }
+  return true;
+}
+
+// Packs the RGB24 pixels in place into rows of `channels` bytes a pixel
+// (1: grey, 3: red, green, blue), row after row with no gap. Every pixel's
+// bytes land at or before where it was read, so none is overwritten first.
+void packPixels(unsigned char* data, int width, int height, int stride, int channels) {
+  unsigned char* to = data;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, row + 4 * x, sizeof p);
+      if (channels == 1) {
+        *to++ = static_cast<unsigned char>(p & 0xff);
+      } else {
+        *to++ = static_cast<unsigned char>((p >> 16) & 0xff);
+        *to++ = static_cast<unsigned char>((p >> 8) & 0xff);
+        *to++ = static_cast<unsigned char>(p & 0xff);
+      }
+    }
+  }
+}
+
+// libpng's own handlers print to standard error; the caller says what went
+// wrong in its own words.
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void pngWarned(png_structp, png_const_charp) {}
+
+// Writes packed rows as a PNG. A picture of a sheet is several million
+// pixels, mostly white paper: zlib's lowest level with the "up" filter
+// alone takes about a tenth of the time of libpng's default (level 6, every
+// filter tried on every row), for a file about 40% larger. No C++
+// object lives in here, as libpng leaves by longjmp on an error.
+bool writePackedPng(std::FILE* file, const unsigned char* rows, int width, int height,
+                    int channels) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * channels;
+  for (int y = 0; y < height; ++y) png_write_row(png, rows + y * rowBytes);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Writes the drawn RGB24 surface to `path` as a PNG: grey where every pixel
+// is a grey (a third of the bytes to compress), else red, green and blue.
+// The surface's pixels are packed in place and are not a picture after it.
+cairo_status_t writePng(cairo_surface_t* surface, const std::string& path) {
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || width <= 0 || height <= 0) return CAIRO_STATUS_INVALID_SIZE;
+  const int channels = allGrey(data, width, height, stride) ? 1 : 3;
+  packPixels(data, width, height, stride, channels);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return CAIRO_STATUS_WRITE_ERROR;
+  const bool written = writePackedPng(file, data, width, height, channels);
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 std::unique_ptr<PageWriter> pdfPageWriter(ByteSink sink) {
@@ -225,7 +319,7 @@ std::string writePicture(const Sheet& sheet, PictureFormat format, const std::st
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS && format == PictureFormat::Png)
-    status = cairo_surface_write_to_png(surface, path.c_str());
+    status = writePng(surface, path);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);

@@ -10,7 +10,10 @@
 #                          $SPOOL/control/mode, what it printed $SPOOL/out/job-ID
 #   spooler_mode WORD      what the test printer does next (see test_backend)
 #   spooler_jobs           the queue's jobs not yet done, one line each
-#   spooler_stop           ends cupsd (also on exit)
+#   spooler_slow_link RATE a slow link to the spooler (slow_link.py) on the
+#                          socket $SLOW_SERVER: what a client sends goes at
+#                          most RATE bytes a second
+#   spooler_stop           ends cupsd and the slow link (also on exit)
 
 export PATH="$PATH:/usr/sbin:/sbin"
 HERE=$(cd "$(dirname "${BASH_SOURCE:-$0}")" && pwd)
@@ -22,9 +25,16 @@ if [ ${#SPOOL} -gt 90 ]; then
   SPOOL=$(mktemp -d /tmp/quillory-cups.XXXXXX)
 fi
 SPOOLER_PID=
+SLOW_LINK_PID=
+SLOW_SERVER=$SPOOL/slow.sock
 SPOOLER_WAIT_SECONDS=${SPOOLER_WAIT_SECONDS:-20}
 
 spooler_stop() {
+  if [ -n "$SLOW_LINK_PID" ]; then
+    kill "$SLOW_LINK_PID" 2>/dev/null || true
+    wait "$SLOW_LINK_PID" 2>/dev/null || true
+    SLOW_LINK_PID=
+  fi
   if [ -n "$SPOOLER_PID" ]; then
     kill "$SPOOLER_PID" 2>/dev/null || true
     local i=0
@@ -160,3 +170,16 @@ CONF
 spooler_mode() { echo "$1" >"$SPOOL/control/mode"; }
 
 spooler_jobs() { lpstat -o "$QUEUE" 2>/dev/null || true; }
+
+spooler_slow_link() {
+  [ -z "$SLOW_LINK_PID" ] || return 0
+  python3 "$HERE/slow_link.py" "$SLOW_SERVER" "$CUPS_SERVER" "$1" </dev/null &
+  SLOW_LINK_PID=$!
+  local i=0
+  until [ -S "$SLOW_SERVER" ]; do
+    kill -0 "$SLOW_LINK_PID" 2>/dev/null || spooler_fail "the slow link did not start"
+    [ $i -lt $((SPOOLER_WAIT_SECONDS * 10)) ] || spooler_fail "the slow link does not listen"
+    sleep 0.1
+    i=$((i + 1))
+  done
+}

@@ -143,4 +143,63 @@ if command -v pdfinfo >/dev/null; then
   pdfinfo "$SPOOL/last.pdf" | grep -q '^Pages: *3$' || fail "three copies are not three pages"
 fi
 queue_empty "a job of pages"
+
+# SIGINT while a job of pages is on its way (over a slow link, so that it
+# is): the run stops at a label boundary with status 130 and says how far
+# it came, and the job is cancelled at the spooler, so nothing of it prints
+# or stays queued.
+spooler_slow_link 524288
+before=$(printed_count)
+CUPS_SERVER=$SLOW_SERVER "$Q" -H "$SPOOL/pages.handover" -n 9999 -p "cups:$QUEUE" ACME \
+  >/dev/null 2>"$SPOOL/err" &
+pid=$!
+i=0
+until [ -n "$(spooler_jobs)" ]; do
+  [ $i -lt 100 ] || fail "SIGINT in a job of pages: the job never reached the spooler"
+  sleep 0.05
+  i=$((i + 1))
+done
+sleep 0.3
+kill -INT $pid
+got=0
+wait $pid || got=$?
+[ "$got" = 130 ] || fail "SIGINT in a job of pages gave $got: $(cat "$SPOOL/err")"
+stopped='^qlry-print: stopped after ([0-9]+) labels; resume with -n ([0-9]+)$'
+[[ "$(cat "$SPOOL/err")" =~ $stopped ]] || fail "SIGINT in a job of pages said: $(cat "$SPOOL/err")"
+sent=${BASH_REMATCH[1]}
+[ "$sent" -gt 0 ] && [ "$sent" -lt 9999 ] && [ $((sent + BASH_REMATCH[2])) = 9999 ] ||
+  fail "SIGINT in a job of pages: $(cat "$SPOOL/err")"
+queue_empty "SIGINT in a job of pages"
+[ "$(printed_count)" = "$before" ] || fail "SIGINT in a job of pages: the cancelled job printed"
+
+# The same stop to a file (pages asked for by --pages=pdf) leaves a whole
+# PDF of the labels it counts: a merge of 100,000 labels, stopped once its
+# document is being written.
+printf '{n}\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nRES\r\n1\r\n23\r\n' \
+  >"$DATA/C/LABELS/EACH.LB1"
+seq -f 'N%g' 0 100000 | sed '1s/.*/n/' >"$SPOOL/records.csv"
+"$Q" --pages=pdf -m "$SPOOL/records.csv" -p "$SPOOL/stopped.pdf" EACH \
+  >/dev/null 2>"$SPOOL/err" &
+pid=$!
+i=0
+until [ -n "$(find "$SPOOL" -maxdepth 1 -name 'stopped.pdf?*' -size +100k)" ]; do
+  [ $i -lt 200 ] || fail "SIGINT in a job of pages to a file: no document is being written"
+  sleep 0.05
+  i=$((i + 1))
+done
+kill -INT $pid
+got=0
+wait $pid || got=$?
+[ "$got" = 130 ] || fail "SIGINT in a job of pages to a file gave $got: $(cat "$SPOOL/err")"
+stopped='^qlry-print: stopped after ([0-9]+) labels; resume with --from-record=([0-9]+)$'
+[[ "$(cat "$SPOOL/err")" =~ $stopped ]] || fail "SIGINT to a file said: $(cat "$SPOOL/err")"
+sent=${BASH_REMATCH[1]}
+[ "$sent" -gt 0 ] && [ "$sent" -lt 100000 ] || fail "SIGINT to a file: $(cat "$SPOOL/err")"
+if command -v pdfinfo >/dev/null; then
+  pages=$(pdfinfo "$SPOOL/stopped.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+  [ "$pages" = "$sent" ] || fail "SIGINT to a file: a PDF of '$pages' pages after $sent labels"
+  pdftotext -f "$sent" -l "$sent" "$SPOOL/stopped.pdf" - | grep -qx "N$sent" ||
+    fail "SIGINT to a file: the last page is not label $sent"
+fi
+[ -z "$(find "$SPOOL" -maxdepth 1 -name 'stopped.pdf?*')" ] || fail "SIGINT to a file left a file beside it"
 echo "qlry-print to a spooler: ok"

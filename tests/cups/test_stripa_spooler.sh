@@ -91,3 +91,39 @@ kill -CONT "$SPOOLER_PID"
 sleep 1
 wait_until "the queue empty after Esc" queue_empty
 [ "$(printed_count)" = 1 ] || fail "the job ended by Esc printed"
+
+# A printer that takes pages, its spooler reached over a slow link so that
+# a job of 9999 copies is still on its way when a key comes. Esc cancels
+# the job: nothing of it prints or stays queued. End ends the document
+# after the label it reached, and that prints: a whole PDF of fewer pages.
+if command -v pdfinfo >/dev/null; then
+  spooler_slow_link 524288
+  echo "pages LPT1=pdf" >>"$WORK/handover"
+  start_pane "CUPS_SERVER='$SLOW_SERVER' '$BIN/stripa' '$WORK/handover'; read _"
+  spooler_mode print
+  has_jobs() { [ -n "$(spooler_jobs)" ]; }
+  before=$(printed_count)
+
+  FAIL_CONTEXT="Esc during a page job"
+  new_label
+  send 9999 Enter
+  wait_until "the job at the spooler" has_jobs
+  send Escape
+  wait_until "the menu bar after Esc" is_highlighted 12 "ENTER NEW LABEL"
+  wait_until "the queue empty after Esc" queue_empty
+  sleep 1
+  [ "$(printed_count)" = "$before" ] || fail "the page job stopped by Esc printed"
+
+  FAIL_CONTEXT="End during a page job"
+  new_label
+  send 9999 Enter
+  wait_until "the job at the spooler" has_jobs
+  send End
+  WAIT_SECONDS=30 wait_until "the menu bar after End" is_highlighted 12 "ENTER NEW LABEL"
+  queue_empty || fail "a job is left in the queue: $(spooler_jobs)"
+  [ "$(printed_count)" = $((before + 1)) ] || fail "the page job ended by End did not print"
+  newest=$(find "$SPOOL/out" -name 'job-*' ! -name '*.part' -printf '%f\n' | sort -t- -k2 -n | tail -1)
+  pages=$(pdfinfo "$SPOOL/out/$newest" 2>/dev/null | sed -n 's/^Pages: *//p')
+  [ -n "$pages" ] && [ "$pages" -gt 0 ] && [ "$pages" -lt 9999 ] ||
+    fail "End in a job of 9999 pages printed '$pages' pages"
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # qlry-print as a user runs it: --help, --version and wrong use; a label
 # printed to the file of the default hand-over file; a merge run; bad input
-# that prints nothing; a printer failure; progress on a terminal only; and
+# that prints nothing; a printer failure; a picture on a full disk;
+# progress on a terminal only; and
 # SIGTERM stopping a job at a label boundary.
 set -eu
 
@@ -92,6 +93,11 @@ sed -n 2p "$WORK/err" | grep -qx 'qlry-print: stopped after [0-9]* labels; resum
 # --pages=pdf makes the job one PDF, whatever the hand-over file says.
 expect 0 "$Q" --pages=pdf -n 2 -p "$WORK/job.pdf" acme
 [ "$(head -c 5 "$WORK/job.pdf")" = "%PDF-" ] || fail "--pages=pdf did not print a PDF"
+# A picture on a full disk (a .png that is /dev/full) is one line of the
+# program's own and status 3, nothing from the libraries under it.
+ln -s /dev/full "$WORK/full.png"
+expect 3 "$Q" --preview="$WORK/full.png" -n 50 acme
+err_is "qlry-print: $WORK/full.png: cannot write $WORK/full.png"
 # A printer command's standard error is passed on.
 expect 0 "$Q" -p "|echo 'lp: request id is Q-7' >&2; cat >/dev/null" acme
 err_is 'lp: request id is Q-7'
