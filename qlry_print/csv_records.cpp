@@ -5,7 +5,6 @@
 #include "qlry_print/csv_records.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "qlry_print/bad_input.h"
+#include "qlry_print/job_spool.h"
 
 namespace quillory::qprint {
 namespace {
@@ -349,20 +349,6 @@ std::size_t hashOf(std::string_view block) {
   return std::hash<std::string_view>{}(block);
 }
 
-// The spool's own file, in TMPDIR, unnamed once it is open.
-int openSpool(const std::string& dir) {
-  std::string name = dir + "/qlry-print-XXXXXX";
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw InputFailed(name, std::strerror(errno));
-  ::unlink(name.c_str());
-  return fd;
-}
-
-std::string spoolDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir && *dir ? dir : "/tmp";
-}
-
 }  // namespace
 
 DataFile::DataFile(std::string path, StopFlag stop)
@@ -383,13 +369,7 @@ void DataFile::keep(std::string_view bytes) {
   sinceRoomCheck_ += bytes.size();
   if (sinceRoomCheck_ >= BlockSize) {
     sinceRoomCheck_ = 0;
-    struct statvfs fs {};
-    if (::fstatvfs(spool_->descriptor(), &fs) == 0) {
-      const std::uint64_t total = std::uint64_t{fs.f_blocks} * fs.f_frsize;
-      const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
-      if (free < std::min<std::uint64_t>(total / 10, std::uint64_t{1} << 30) + BlockSize)
-        throw spoolFull();
-    }
+    if (!spoolHasRoom(spool_->descriptor(), BlockSize)) throw spoolFull();
   }
   while (!bytes.empty()) {
     const ssize_t n = ::write(spool_->descriptor(), bytes.data(), bytes.size());
@@ -440,7 +420,7 @@ void DataFile::check(CsvReader& reader) {
 }
 
 bool DataFile::unchanged() const {
-  return spool_ || (!changedWhileChecked_ && source_.stamp() == stamp_);
+  return steadyWhileChecked() && (spool_ || source_.stamp() == stamp_);
 }
 
 void DataFile::changed() const {

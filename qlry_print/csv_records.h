@@ -156,6 +156,9 @@ class DataFile {
   // False when the file's size or time is no longer what check() saw, or
   // moved while check() read it.
   bool unchanged() const;
+  // False when the file's size or time moved while check() read it: the
+  // check saw no one state of the file.
+  bool steadyWhileChecked() const { return spool_ || !changedWhileChecked_; }
   // The same bytes again through `reader`. Throws DataChanged as soon as a
   // block differs from what check() read.
   void reread(CsvReader& reader);
