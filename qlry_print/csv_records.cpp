@@ -7,6 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -24,12 +28,23 @@ constexpr std::string_view Bom = "\xEF\xBB\xBF";
 // compares with the first.
 constexpr std::size_t BlockSize = 256 * 1024;
 
-// Where the first of `stops` is in `bytes` from `from`, or its size.
-template <typename Stop>
-std::size_t scan(std::string_view bytes, std::size_t from, Stop stop) {
+// Where the first of the bytes `a`, `b` and `c` is in `bytes` from `from`,
+// or its size. Sixteen bytes are looked at at a time where the processor
+// can: most fields are short, but most records have several.
+std::size_t findAny(std::string_view bytes, std::size_t from, char a, char b, char c) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
-  while (from < n && !stop(p[from])) ++from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_cmpeq_epi8(v, vc));
+    if (const int mask = _mm_movemask_epi8(hit))
+      return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (from < n && p[from] != a && p[from] != b && p[from] != c) ++from;
   return from;
 }
 
@@ -194,8 +209,7 @@ void CsvReader::parse(std::string_view bytes) {
         }
         continue;
       case State::Unquoted: {
-        const std::size_t j =
-            scan(bytes, i, [delim](char b) { return b == delim || b == '\r' || b == '\n'; });
+        const std::size_t j = findAny(bytes, i, delim, '\r', '\n');
         if (j > i) append(bytes.data() + i, j - i);
         i = j;
         if (i == n) continue;
@@ -211,8 +225,7 @@ void CsvReader::parse(std::string_view bytes) {
         continue;
       }
       case State::Quoted: {
-        const std::size_t j =
-            scan(bytes, i, [](char b) { return b == '"' || b == '\r' || b == '\n'; });
+        const std::size_t j = findAny(bytes, i, '"', '\r', '\n');
         if (j > i) append(bytes.data() + i, j - i);
         i = j;
         if (i == n) continue;
@@ -246,7 +259,7 @@ void CsvReader::parse(std::string_view bytes) {
         }
         continue;
       case State::SkipRecord: {
-        i = scan(bytes, i, [](char b) { return b == '\r' || b == '\n'; });
+        i = findAny(bytes, i, '\r', '\r', '\n');
         if (i == n) continue;
         const char end = bytes[i++];
         endRecord();

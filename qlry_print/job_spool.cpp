@@ -1,5 +1,6 @@
-// The job spool: records of a small fixed head (the record's number, its
-// copies, how many bodies follow) and bodies of a length and their bytes,
+// The job spool: records of a small head (how far the record's number is
+// past the last one's, its copies, how many bodies follow) and bodies of a
+// length and their bytes, each number of seven bits a byte (most take one),
 // written through one buffer and read back through the same one.
 #include "qlry_print/job_spool.h"
 
@@ -17,14 +18,31 @@
 namespace quillory::qprint {
 namespace {
 
-// What one write or read of the spool's file takes.
-constexpr std::size_t BlockSize = 256 * 1024;
+// What one write or read of the spool's file takes, and what the buffer
+// holds: more gains nothing, as the file system keeps the spool's pages.
+constexpr std::size_t BlockSize = 64 * 1024;
 
-struct RecordHead {
-  std::int64_t number;
-  std::uint32_t copies;
-  std::uint32_t bodies;
-};
+// The longest number written: ten bytes of seven bits.
+constexpr std::size_t MaxNumberBytes = 10;
+
+// `n` at `to`; the bytes it took.
+std::size_t encode(std::uint64_t n, char* to) {
+  std::size_t i = 0;
+  for (; n >= 0x80; n >>= 7) to[i++] = static_cast<char>((n & 0x7F) | 0x80);
+  to[i++] = static_cast<char>(n);
+  return i;
+}
+
+// The number at `from` (moved past it); false when it runs past `end`.
+bool decode(const char*& from, const char* end, std::uint64_t& n) {
+  n = 0;
+  for (int shift = 0; from < end && shift < 64; shift += 7) {
+    const auto b = static_cast<unsigned char>(*from++);
+    n |= std::uint64_t{b & 0x7Fu} << shift;
+    if (b < 0x80) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -49,27 +67,43 @@ bool spoolHasRoom(int fd, std::uint64_t more) {
   return free >= std::min<std::uint64_t>(total / 10, std::uint64_t{1} << 30) + more;
 }
 
-JobSpool::JobSpool(std::string dir) : dir_(std::move(dir)) { buf_.reserve(BlockSize); }
+JobSpool::JobSpool(std::string dir) : dir_(std::move(dir)) {
+  buf_.reserve(BlockSize);
+}
 
 JobSpool::~JobSpool() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 void JobSpool::record(long number, long copies, long bodies) {
-  const RecordHead head{number, static_cast<std::uint32_t>(copies),
-                        static_cast<std::uint32_t>(bodies)};
-  put(&head, sizeof head);
+  char head[3 * MaxNumberBytes];
+  std::size_t size = encode(static_cast<std::uint64_t>(number - lastNumber_), head);
+  size += encode(static_cast<std::uint64_t>(copies), head + size);
+  size += encode(static_cast<std::uint64_t>(bodies), head + size);
+  lastNumber_ = number;
+  if (buf_.size() + size > BlockSize) flush();
+  buf_.append(head, size);
 }
 
 void JobSpool::body(std::string_view bytes) {
-  const auto size = static_cast<std::uint32_t>(bytes.size());
-  put(&size, sizeof size);
-  put(bytes.data(), bytes.size());
+  char head[MaxNumberBytes];
+  const std::size_t size = encode(bytes.size(), head);
+  // The buffer is written before it would grow (only a body larger than
+  // it makes it grow).
+  if (buf_.size() + size + bytes.size() > BlockSize) flush();
+  buf_.append(head, size);
+  buf_.append(bytes);
 }
 
-void JobSpool::put(const void* bytes, std::size_t size) {
-  buf_.append(static_cast<const char*>(bytes), size);
-  if (buf_.size() >= BlockSize) flush();
+std::uint64_t JobSpool::takeNumber() {
+  // A number is never cut short by the end of the spool: what is there
+  // holds it whole.
+  if (buf_.size() - pos_ < MaxNumberBytes) ready(MaxNumberBytes);
+  const char* at = buf_.data() + pos_;
+  std::uint64_t n = 0;
+  if (!decode(at, buf_.data() + buf_.size(), n)) readFailed(EIO);
+  pos_ = static_cast<std::size_t>(at - buf_.data());
+  return n;
 }
 
 void JobSpool::flush() {
@@ -99,9 +133,9 @@ void JobSpool::finishWriting() {
     flush();
     buf_.clear();
   }
-  reading_ = true;
   pos_ = 0;
   readAt_ = 0;
+  lastNumber_ = 0;
 }
 
 void JobSpool::readFailed(int err) const {
@@ -115,7 +149,7 @@ bool JobSpool::ready(std::size_t size) {
   pos_ = 0;
   while (buf_.size() < size && readAt_ < written_) {
     const std::size_t had = buf_.size();
-    const std::size_t want = std::max(BlockSize, size - had);
+    const std::size_t want = std::max(BlockSize, size) - had;
     buf_.resize(had + want);
     const ssize_t n = ::pread(fd_, buf_.data() + had, want, static_cast<off_t>(readAt_));
     if (n < 0) {
@@ -131,23 +165,16 @@ bool JobSpool::ready(std::size_t size) {
 }
 
 bool JobSpool::next(Record& r) {
-  if (!ready(sizeof(RecordHead))) {
-    if (buf_.size() != pos_) readFailed(EIO);
-    return false;
-  }
-  RecordHead head;
-  std::memcpy(&head, buf_.data() + pos_, sizeof head);
-  pos_ += sizeof head;
-  r = {static_cast<long>(head.number), static_cast<long>(head.copies),
-       static_cast<long>(head.bodies)};
+  if (!ready(1)) return false;
+  lastNumber_ += static_cast<long>(takeNumber());
+  r.number = lastNumber_;
+  r.copies = static_cast<long>(takeNumber());
+  r.bodies = static_cast<long>(takeNumber());
   return true;
 }
 
 std::string_view JobSpool::nextBody() {
-  std::uint32_t size = 0;
-  if (!ready(sizeof size)) readFailed(EIO);
-  std::memcpy(&size, buf_.data() + pos_, sizeof size);
-  pos_ += sizeof size;
+  const auto size = static_cast<std::size_t>(takeNumber());
   if (!ready(size)) readFailed(EIO);
   const std::string_view body(buf_.data() + pos_, size);
   pos_ += size;

@@ -63,7 +63,7 @@ class JobSpool {
   std::uint64_t size() const { return written_ + buf_.size(); }
 
  private:
-  void put(const void* bytes, std::size_t size);
+  std::uint64_t takeNumber();
   void flush();
   // At least `size` bytes ready at pos_; false at the end of the spool.
   bool ready(std::size_t size);
@@ -75,7 +75,7 @@ class JobSpool {
   std::uint64_t written_ = 0;  // to the file
   std::uint64_t readAt_ = 0;   // the file's offset of the end of buf_ while reading
   std::size_t pos_ = 0;        // of buf_, while reading
-  bool reading_ = false;
+  long lastNumber_ = 0;        // of the last record written or read
 };
 
 }  // namespace quillory::qprint
