@@ -137,7 +137,8 @@ class CsvReader {
   bool started_ = false;     // past the place of a byte order mark
 };
 
-// The data file, read twice: once to check every record, once to print. What
+// The data file, read once to check every record, and (when the run keeps
+// no job spool, see job_spool.h) once more to print. What
 // the second pass gives is what the first one checked: each block of the
 // file is compared with the block the check read before any of it is used,
 // and a file that changed stops the run. A data file that cannot be read

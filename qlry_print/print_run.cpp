@@ -1,6 +1,9 @@
 // A run of qlry-print. Its order keeps the promise that bad input prints
 // nothing: the hand-over file, the label file and (with -m) every record of
-// the data file are checked first; only then is the printer opened. The job
+// the data file are checked first; only then is the printer opened. A raw
+// job's labels are built while the data file is checked, into the job spool,
+// and copied from there to the printer; a job of pages, a preview, and a job
+// whose spool has no room read the data file again to print. The job
 // goes through the print engine as the print step's does: job start, each
 // label's body and end, job end, and a stop between body and end for a
 // signal, as Esc stops it.
