@@ -416,6 +416,9 @@ TEST(QlryPrintMerge, ADataFileChangedBeforeItIsReadAgainIsRefusedBeforeAnyRecord
       add();
     }
     EXPECT_FALSE(data.unchanged());
+    // A run that printed from its spool prints what was checked, unless the
+    // check saw no one state of the file.
+    EXPECT_EQ(data.steadyWhileChecked(), !c.whileChecked);
     long again = 0;
     qprint::CsvReader reread("a.csv", [&](const std::vector<std::string>&, long) { ++again; });
     EXPECT_THROW(data.reread(reread), qprint::DataChanged);
