@@ -365,10 +365,8 @@ std::size_t hashOf(std::string_view block) {
 }  // namespace
 
 DataFile::DataFile(std::string path, StopFlag stop)
-    : source_(std::move(path), stop, InputFile::Dash::IsStandardInput) {
-  if (source_.seekable()) return;
-  spoolDir_ = spoolDirectory();
-  spool_.emplace(openSpool(spoolDir_), spoolDir_, stop);
+    : source_(std::move(path), stop, InputFile::Dash::IsStandardInput), stop_(stop) {
+  if (!source_.seekable()) spoolDir_ = spoolDirectory();
 }
 
 BadInput DataFile::spoolFull() const {
@@ -377,6 +375,9 @@ BadInput DataFile::spoolFull() const {
 }
 
 void DataFile::keep(std::string_view bytes) {
+  if (!keeps_) return;
+  // Made with the first bytes: a run that keeps its own spool never makes it.
+  if (!spool_) spool_.emplace(openSpool(spoolDir_), spoolDir_, stop_);
   // The spool may not fill its file system: it keeps a tenth of it free, up
   // to 1 GiB, for everything else.
   sinceRoomCheck_ += bytes.size();
@@ -395,7 +396,7 @@ void DataFile::keep(std::string_view bytes) {
 
 void DataFile::check(CsvReader& reader) {
   std::vector<char> block(BlockSize);
-  if (!spool_) {
+  if (seekable()) {
     const InputFile::Stamp before = source_.stamp();
     for (;;) {
       const std::size_t n = source_.readAt(size_, block.data(), BlockSize);
@@ -433,7 +434,7 @@ void DataFile::check(CsvReader& reader) {
 }
 
 bool DataFile::unchanged() const {
-  return steadyWhileChecked() && (spool_ || source_.stamp() == stamp_);
+  return steadyWhileChecked() && (!seekable() || source_.stamp() == stamp_);
 }
 
 void DataFile::changed() const {
@@ -441,6 +442,13 @@ void DataFile::changed() const {
 }
 
 void DataFile::reread(CsvReader& reader) {
+  if (!seekable() && !keeps_) throw InputFailed(path(), "read once, and not kept");
+  if (!seekable() && !spool_) {
+    // Nothing came to keep.
+    if (size_ != 0) changed();
+    reader.finish();
+    return;
+  }
   InputFile& from = spool_ ? *spool_ : source_;
   std::vector<char> block(BlockSize);
   std::uint64_t at = 0;

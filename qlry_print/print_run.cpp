@@ -408,14 +408,16 @@ int runPrint(const Options& o, RunContext& c) {
   PrinterCodes codes;
   // The labels of a raw job from a data file, built while it is checked.
   std::optional<JobSpool> spool;
-  // What goes to the spool: none once it is full (the run then reads the
-  // data file again to print).
-  auto keep = [&spool](const auto& write) {
+  // What goes to the spool: none once it is full. The run then reads the
+  // data file again to print; for one that cannot be read twice the check
+  // ends there (SpoolFull), as bad input.
+  auto keep = [&spool, &data](const auto& write) {
     if (!spool) return;
     try {
       write(*spool);
     } catch (const SpoolFull&) {
       spool.reset();
+      if (!data->seekable()) throw;
     }
   };
   auto signalled = [&c] { return c.stopSignal && *c.stopSignal; };
@@ -427,8 +429,10 @@ int runPrint(const Options& o, RunContext& c) {
     codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
     if (o.dataFile) {
       data.emplace(*o.dataFile, c.stopSignal);
-      if (!o.testLabel && !o.picture && !o.preview && !pagesPrinter(o, handover))
+      if (!o.testLabel && !o.picture && !o.preview && !pagesPrinter(o, handover)) {
         spool.emplace(spoolDirectory());
+        if (!data->seekable()) data->readOnce();
+      }
       Faults faults;
       labels = 0;
       try {
@@ -482,6 +486,8 @@ int runPrint(const Options& o, RunContext& c) {
             });
       } catch (const BadInput& e) {
         faults.add(e.what());
+      } catch (const SpoolFull&) {
+        faults.add(data->spoolFull().what());
       }
       if (faults.any()) {
         if (signalled()) return 128 + *c.stopSignal;
@@ -508,7 +514,12 @@ int runPrint(const Options& o, RunContext& c) {
     return BadInputStatus;
   }
   if (signalled()) return 128 + *c.stopSignal;
-  keep([](JobSpool& s) { s.finishWriting(); });
+  try {
+    keep([](JobSpool& s) { s.finishWriting(); });
+  } catch (const SpoolFull&) {
+    say(c, data->spoolFull().what());
+    return BadInputStatus;
+  }
   // With the spool, what prints is what was checked, whatever the file
   // holds later; a file written while it was checked was seen in no one
   // state. Without it, a file changed between the passes prints nothing.

@@ -133,6 +133,32 @@ TEST_F(FifoTest, DataFromAFifoIsKeptWhileItIsCheckedAndReadAgainFromThere) {
   EXPECT_TRUE(data.unchanged());
 }
 
+// A raw job from a FIFO is read once: its labels are kept in the job spool
+// alone, and print as those of the same data from a file. Without room for
+// that spool a FIFO, which cannot be read again, is bad input.
+TEST_F(FifoTest, ARawJobFromAFifoIsReadOnceIntoTheJobSpool) {
+  std::string csv = "name\n";
+  for (int i = 0; i < 20000; ++i) csv += "Ann " + std::to_string(i) + "\n";
+  put(q.labelsDir() / "A.LB2", "{name}\r\n" + std::string(14, '\n') + "1\r\n");
+  q.putFile("a.csv", csv);
+  ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+  const std::string fromFile = q.printer.jobs.back();
+  ASSERT_GT(fromFile.size(), 256u * 1024);
+  {
+    FifoWriter writer(fifo, csv, true);
+    EXPECT_EQ(q.run({"-H", q.handover(), "-m", fifo, "A"}), 0) << q.err.str();
+    EXPECT_TRUE(q.printer.jobs.back() == fromFile);
+  }
+  const int opened = q.printer.opens;
+  testing::SpoolDirectoryAs noRoom(q.path("no such directory"));
+  FifoWriter writer(fifo, csv, true);
+  EXPECT_EQ(q.run({"-H", q.handover(), "-m", fifo, "A"}), 2);
+  EXPECT_EQ(q.err.str(), "qlry-print: " + fifo + ": more data than " + q.path("no such directory") +
+                             " can keep for printing without filling it; read the data from a "
+                             "file\n");
+  EXPECT_EQ(q.printer.opens, opened);
+}
+
 TEST_F(FifoTest, AFaultEndsTheCopyOfAFifoAtOnce) {
   // Far more than the limits allow, which a copy made before the check
   // would take whole.
