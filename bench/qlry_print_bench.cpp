@@ -10,8 +10,10 @@
 // of a run, which stays flat from one record to a million.
 //
 // The goal: at most 1.3x the one-pass libcsv program at every size.
-// qlry-print checks every record before the first byte is printed; the
-// peer reads its data once and checks only what writing needs.
+// qlry-print checks every record before the first byte is printed (it
+// builds the labels as it checks, into its job spool in TMPDIR, and copies
+// that to the target); the peer reads its data once and checks only what
+// writing needs.
 #include <unistd.h>
 
 #include <algorithm>

@@ -5,8 +5,11 @@
 #include "qlry_print/csv_records.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +18,7 @@
 #include <utility>
 
 #include "qlry_print/bad_input.h"
+#include "qlry_print/job_spool.h"
 
 namespace quillory::qprint {
 namespace {
@@ -24,12 +28,23 @@ constexpr std::string_view Bom = "\xEF\xBB\xBF";
 // compares with the first.
 constexpr std::size_t BlockSize = 256 * 1024;
 
-// Where the first of `stops` is in `bytes` from `from`, or its size.
-template <typename Stop>
-std::size_t scan(std::string_view bytes, std::size_t from, Stop stop) {
+// Where the first of the bytes `a`, `b` and `c` is in `bytes` from `from`,
+// or its size. Sixteen bytes are looked at at a time where the processor
+// can: most fields are short, but most records have several.
+std::size_t findAny(std::string_view bytes, std::size_t from, char a, char b, char c) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
-  while (from < n && !stop(p[from])) ++from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_cmpeq_epi8(v, vc));
+    if (const int mask = _mm_movemask_epi8(hit))
+      return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (from < n && p[from] != a && p[from] != b && p[from] != c) ++from;
   return from;
 }
 
@@ -194,8 +209,7 @@ void CsvReader::parse(std::string_view bytes) {
         }
         continue;
       case State::Unquoted: {
-        const std::size_t j =
-            scan(bytes, i, [delim](char b) { return b == delim || b == '\r' || b == '\n'; });
+        const std::size_t j = findAny(bytes, i, delim, '\r', '\n');
         if (j > i) append(bytes.data() + i, j - i);
         i = j;
         if (i == n) continue;
@@ -211,8 +225,7 @@ void CsvReader::parse(std::string_view bytes) {
         continue;
       }
       case State::Quoted: {
-        const std::size_t j =
-            scan(bytes, i, [](char b) { return b == '"' || b == '\r' || b == '\n'; });
+        const std::size_t j = findAny(bytes, i, '"', '\r', '\n');
         if (j > i) append(bytes.data() + i, j - i);
         i = j;
         if (i == n) continue;
@@ -246,7 +259,7 @@ void CsvReader::parse(std::string_view bytes) {
         }
         continue;
       case State::SkipRecord: {
-        i = scan(bytes, i, [](char b) { return b == '\r' || b == '\n'; });
+        i = findAny(bytes, i, '\r', '\r', '\n');
         if (i == n) continue;
         const char end = bytes[i++];
         endRecord();
@@ -349,27 +362,11 @@ std::size_t hashOf(std::string_view block) {
   return std::hash<std::string_view>{}(block);
 }
 
-// The spool's own file, in TMPDIR, unnamed once it is open.
-int openSpool(const std::string& dir) {
-  std::string name = dir + "/qlry-print-XXXXXX";
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) throw InputFailed(name, std::strerror(errno));
-  ::unlink(name.c_str());
-  return fd;
-}
-
-std::string spoolDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir && *dir ? dir : "/tmp";
-}
-
 }  // namespace
 
 DataFile::DataFile(std::string path, StopFlag stop)
-    : source_(std::move(path), stop, InputFile::Dash::IsStandardInput) {
-  if (source_.seekable()) return;
-  spoolDir_ = spoolDirectory();
-  spool_.emplace(openSpool(spoolDir_), spoolDir_, stop);
+    : source_(std::move(path), stop, InputFile::Dash::IsStandardInput), stop_(stop) {
+  if (!source_.seekable()) spoolDir_ = spoolDirectory();
 }
 
 BadInput DataFile::spoolFull() const {
@@ -378,18 +375,15 @@ BadInput DataFile::spoolFull() const {
 }
 
 void DataFile::keep(std::string_view bytes) {
+  if (!keeps_) return;
+  // Made with the first bytes: a run that keeps its own spool never makes it.
+  if (!spool_) spool_.emplace(openSpool(spoolDir_), spoolDir_, stop_);
   // The spool may not fill its file system: it keeps a tenth of it free, up
   // to 1 GiB, for everything else.
   sinceRoomCheck_ += bytes.size();
   if (sinceRoomCheck_ >= BlockSize) {
     sinceRoomCheck_ = 0;
-    struct statvfs fs {};
-    if (::fstatvfs(spool_->descriptor(), &fs) == 0) {
-      const std::uint64_t total = std::uint64_t{fs.f_blocks} * fs.f_frsize;
-      const std::uint64_t free = std::uint64_t{fs.f_bavail} * fs.f_frsize;
-      if (free < std::min<std::uint64_t>(total / 10, std::uint64_t{1} << 30) + BlockSize)
-        throw spoolFull();
-    }
+    if (!spoolHasRoom(spool_->descriptor(), BlockSize)) throw spoolFull();
   }
   while (!bytes.empty()) {
     const ssize_t n = ::write(spool_->descriptor(), bytes.data(), bytes.size());
@@ -402,7 +396,7 @@ void DataFile::keep(std::string_view bytes) {
 
 void DataFile::check(CsvReader& reader) {
   std::vector<char> block(BlockSize);
-  if (!spool_) {
+  if (seekable()) {
     const InputFile::Stamp before = source_.stamp();
     for (;;) {
       const std::size_t n = source_.readAt(size_, block.data(), BlockSize);
@@ -440,7 +434,7 @@ void DataFile::check(CsvReader& reader) {
 }
 
 bool DataFile::unchanged() const {
-  return spool_ || (!changedWhileChecked_ && source_.stamp() == stamp_);
+  return steadyWhileChecked() && (!seekable() || source_.stamp() == stamp_);
 }
 
 void DataFile::changed() const {
@@ -448,6 +442,13 @@ void DataFile::changed() const {
 }
 
 void DataFile::reread(CsvReader& reader) {
+  if (!seekable() && !keeps_) throw InputFailed(path(), "read once, and not kept");
+  if (!seekable() && !spool_) {
+    // Nothing came to keep.
+    if (size_ != 0) changed();
+    reader.finish();
+    return;
+  }
   InputFile& from = spool_ ? *spool_ : source_;
   std::vector<char> block(BlockSize);
   std::uint64_t at = 0;

@@ -137,12 +137,14 @@ class CsvReader {
   bool started_ = false;     // past the place of a byte order mark
 };
 
-// The data file, read twice: once to check every record, once to print. What
+// The data file, read once to check every record, and (when the run keeps
+// no job spool, see job_spool.h) once more to print. What
 // the second pass gives is what the first one checked: each block of the
 // file is compared with the block the check read before any of it is used,
 // and a file that changed stops the run. A data file that cannot be read
 // twice (a pipe, a FIFO, a terminal) is kept in the run's own spool while it
-// is checked, so the limits of the check bound the copy too.
+// is checked (made with its first bytes), so the limits of the check bound
+// the copy too.
 class DataFile {
  public:
   // `path` "-" is standard input. Throws InputFailed when it cannot be
@@ -156,6 +158,21 @@ class DataFile {
   // False when the file's size or time is no longer what check() saw, or
   // moved while check() read it.
   bool unchanged() const;
+  // False when the file's size or time moved while check() read it: the
+  // check saw no one state of the file.
+  bool steadyWhileChecked() const { return !seekable() || !changedWhileChecked_; }
+  // A regular file, which can be read again; else a pipe, a FIFO or a
+  // terminal.
+  bool seekable() const { return source_.seekable(); }
+  // The run keeps what it prints in a spool of its own: a data file that
+  // cannot be read twice is not kept too, and reread() is not used.
+  void readOnce() {
+    keeps_ = false;
+    spool_.reset();
+  }
+  // Why the run cannot keep what it needs of a data file that cannot be
+  // read twice: its spool's file system holds no more.
+  BadInput spoolFull() const;
   // The same bytes again through `reader`. Throws DataChanged as soon as a
   // block differs from what check() read.
   void reread(CsvReader& reader);
@@ -164,11 +181,11 @@ class DataFile {
   // `bytes` of a data file that cannot be read twice, to the spool.
   void keep(std::string_view bytes);
   [[noreturn]] void changed() const;
-  // The spool's file system (or the file-size limit) holds no more.
-  BadInput spoolFull() const;
 
   InputFile source_;
+  StopFlag stop_;
   std::optional<InputFile> spool_;  // what check() read, when the source is not seekable
+  bool keeps_ = true;               // a source that is not seekable is kept in spool_
   std::string spoolDir_;
   std::uint64_t sinceRoomCheck_ = 0;
   std::vector<std::size_t> blockHashes_;  // of each block check() read

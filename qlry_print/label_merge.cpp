@@ -210,13 +210,14 @@ bool LabelMerge::convert(std::string_view text, std::string& buffer, std::string
   buffer.assign(text.substr(0, i));
   long changed = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    // Printable ASCII is the same in both.
-    if (b >= 0x20 && b < 0x7F) {
-      buffer += static_cast<char>(b);
-      ++i;
+    // Printable ASCII is the same in both: a run of it is copied whole.
+    if (plain(text[i])) {
+      const std::size_t from = i;
+      while (i < text.size() && plain(text[i])) ++i;
+      buffer.append(text, from, i - from);
       continue;
     }
+    const auto b = static_cast<unsigned char>(text[i]);
     if (b == '\r' || b == '\n') return false;
     const utf8::Decoded d = utf8::decode(text.substr(i));
     if (d.length == 0) return false;

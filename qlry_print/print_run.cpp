@@ -1,6 +1,9 @@
 // A run of qlry-print. Its order keeps the promise that bad input prints
 // nothing: the hand-over file, the label file and (with -m) every record of
-// the data file are checked first; only then is the printer opened. The job
+// the data file are checked first; only then is the printer opened. A raw
+// job's labels are built while the data file is checked, into the job spool,
+// and copied from there to the printer; a job of pages, a preview, and a job
+// whose spool has no room read the data file again to print. The job
 // goes through the print engine as the print step's does: job start, each
 // label's body and end, job end, and a stop between body and end for a
 // signal, as Esc stops it.
@@ -25,6 +28,7 @@
 #include "qlry_print/bad_input.h"
 #include "qlry_print/csv_records.h"
 #include "qlry_print/input_file.h"
+#include "qlry_print/job_spool.h"
 #include "qlry_print/label_lookup.h"
 #include "qlry_print/label_merge.h"
 #include "qlry_print/preview.h"
@@ -248,6 +252,14 @@ class Faults {
   bool notUtf8_ = false;
 };
 
+// Whether the job goes to a page printer: the `pages` line of the
+// printer's name (which holds also where -p changes its target), or
+// --pages, which wins over the hand-over file.
+bool pagesPrinter(const Options& o, const HandoverFile& handover) {
+  return o.printerKind.value_or(handover.printerKind(printerDeviceName(handover.block))) ==
+         PrinterKind::Pages;
+}
+
 // The hand-over file, read so that a stop signal ends a wait for it (a FIFO).
 HandoverFile readHandover(const std::string& path, StopFlag stop) {
   std::string text;
@@ -392,14 +404,35 @@ int runPrint(const Options& o, RunContext& c) {
   long lastRecord = 0;                     // the last record the run prints
   std::optional<LabelDesign> firstMerged;  // the test label's record
   long transliterated = 0;
+  // The preview leaves the control strings out.
+  PrinterCodes codes;
+  // The labels of a raw job from a data file, built while it is checked.
+  std::optional<JobSpool> spool;
+  // What goes to the spool: none once it is full. The run then reads the
+  // data file again to print; for one that cannot be read twice the check
+  // ends there (SpoolFull), as bad input.
+  auto keep = [&spool, &data](const auto& write) {
+    if (!spool) return;
+    try {
+      write(*spool);
+    } catch (const SpoolFull&) {
+      spool.reset();
+      if (!data->seekable()) throw;
+    }
+  };
   auto signalled = [&c] { return c.stopSignal && *c.stopSignal; };
   try {
     const std::string handoverPath = o.handover ? *o.handover : c.defaultHandover();
     handover = readHandover(handoverPath, c.stopSignal);
     label = findLabel(o.label, handover);
     mergeRun.emplace(o, *label);
+    codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
     if (o.dataFile) {
       data.emplace(*o.dataFile, c.stopSignal);
+      if (!o.testLabel && !o.picture && !o.preview && !pagesPrinter(o, handover)) {
+        spool.emplace(spoolDirectory());
+        if (!data->seekable()) data->readOnce();
+      }
       Faults faults;
       labels = 0;
       try {
@@ -408,20 +441,43 @@ int runPrint(const Options& o, RunContext& c) {
             [&](const std::string& fault) { faults.add(fault); },
             [&](LabelMerge& merge, const std::vector<std::string>& fields, long number,
                 long copies) {
+              const long before = merge.transliterated();
+              long changed = -1;  // by the check, when building counted more
               try {
                 if (o.testLabel && !firstMerged) {
                   // The test label is the first record's, numbered first.
                   if (merge.usesSerial()) merge.setSerial(mergeRun->serial(0));
                   firstMerged = merge.designFor(fields, number);
+                } else if (spool && copies > 0 && !faults.any()) {
+                  // The record's labels are built, checked as they are.
+                  if (merge.usesSerial()) {
+                    merge.setSerial(mergeRun->serial(labels + copies - 1));
+                    merge.check(fields, number);
+                    changed = merge.transliterated() - before;
+                    keep([&](JobSpool& s) {
+                      s.record(number, copies, copies);
+                      for (long copy = 0; copy < copies; ++copy) {
+                        merge.setSerial(mergeRun->serial(labels + copy));
+                        s.body(merge.bodyFor(fields, number, codes));
+                      }
+                    });
+                  } else {
+                    const std::string& body = merge.bodyFor(fields, number, codes);
+                    keep([&](JobSpool& s) {
+                      s.record(number, copies, 1);
+                      s.body(body);
+                    });
+                  }
                 } else {
                   // Each line is checked with the widest number its labels take.
                   if (merge.usesSerial())
                     merge.setSerial(mergeRun->serial(labels + std::max(copies, 1L) - 1));
                   merge.check(fields, number);
+                  if (copies == 0) keep([&](JobSpool& s) { s.record(number, 0, 0); });
                 }
                 labels += copies;
                 if (copies > 0) lastRecord = number;
-                transliterated = merge.transliterated();
+                transliterated += changed >= 0 ? changed : merge.transliterated() - before;
               } catch (const BadInput& e) {
                 faults.add(e.what());
               }
@@ -430,6 +486,8 @@ int runPrint(const Options& o, RunContext& c) {
             });
       } catch (const BadInput& e) {
         faults.add(e.what());
+      } catch (const SpoolFull&) {
+        faults.add(data->spoolFull().what());
       }
       if (faults.any()) {
         if (signalled()) return 128 + *c.stopSignal;
@@ -456,8 +514,20 @@ int runPrint(const Options& o, RunContext& c) {
     return BadInputStatus;
   }
   if (signalled()) return 128 + *c.stopSignal;
-  // Changed between the passes: nothing is printed.
-  if (data && !data->unchanged()) {
+  try {
+    keep([](JobSpool& s) { s.finishWriting(); });
+  } catch (const SpoolFull&) {
+    say(c, data->spoolFull().what());
+    return BadInputStatus;
+  }
+  // With the spool, what prints is what was checked, whatever the file
+  // holds later; a file written while it was checked was seen in no one
+  // state. Without it, a file changed between the passes prints nothing.
+  if (data && spool && !data->steadyWhileChecked()) {
+    say(c, data->path() + ": changed while it was checked");
+    return BadInputStatus;
+  }
+  if (data && !spool && !data->unchanged()) {
     say(c, DataChanged(data->path()).what());
     return BadInputStatus;
   }
@@ -513,8 +583,6 @@ int runPrint(const Options& o, RunContext& c) {
     }
   }
 
-  // The preview leaves the control strings out.
-  const PrinterCodes codes = o.preview ? PrinterCodes{} : PrinterCodes::of(handover.block);
   const std::string name = printerName(o, handover.block);
   int cancelledAtClose = 0;  // the signal that cancelled the job while it was followed
   PreviewDevice preview(c.out);
@@ -534,12 +602,7 @@ int runPrint(const Options& o, RunContext& c) {
     });
   }
   PrinterDevice& printer = device ? *device : preview;
-  // The `pages` line of the printer's name holds also where -p changes
-  // its target.
-  // --pages wins over the hand-over file.
-  const bool pages =
-      device && o.printerKind.value_or(handover.printerKind(printerDeviceName(handover.block))) ==
-                    PrinterKind::Pages;
+  const bool pages = device && pagesPrinter(o, handover);
   ProgramBytes raw(program, codes);
   LoadedPageMaker pageMaker;
   std::optional<PageBytes> pageBytes;
@@ -649,29 +712,46 @@ int runPrint(const Options& o, RunContext& c) {
     // left are passed over.
     long built = 0;
     bool more = true;
-    mergeRun->forEachRecord(
-        *data, MergeRun::Pass::Print, false, {},
-        [&](LabelMerge& merge, const std::vector<std::string>& fields, long number, long copies) {
-          if (!more) return;
-          nextRecord = number;
-          if (copies == 0) return;
-          // Records whose labels have all gone are let go, so memory stays flat.
-          resume.firstNotWhole(job.labelsHandedOver());
-          resume.built(number, copies);
-          for (long copy = 0; copy < copies && more; ++copy) {
-            if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
-            more = pageBytes ? job.label(merge.designFor(fields, number))
-                             : labelBody(merge.bodyFor(fields, number, codes));
-          }
-          built += copies;
-          if (more) nextRecord = number + 1;
+    // One record's labels, `labelOf` giving each copy's.
+    auto record = [&](long number, long copies, const auto& labelOf) {
+      if (!more) return;
+      nextRecord = number;
+      if (copies == 0) return;
+      // Records whose labels have all gone are let go, so memory stays flat.
+      resume.firstNotWhole(job.labelsHandedOver());
+      resume.built(number, copies);
+      for (long copy = 0; copy < copies && more; ++copy) more = labelOf(copy);
+      built += copies;
+      if (more) nextRecord = number + 1;
+    };
+    if (spool) {
+      // The labels as the check built them: copied, nothing read again.
+      JobSpool::Record r;
+      while (more && spool->next(r)) {
+        std::string_view body;
+        record(r.number, r.copies, [&](long copy) {
+          if (copy < r.bodies) body = spool->nextBody();
+          return labelBody(body);
         });
+      }
+    } else {
+      mergeRun->forEachRecord(
+          *data, MergeRun::Pass::Print, false, {},
+          [&](LabelMerge& merge, const std::vector<std::string>& fields, long number, long copies) {
+            record(number, copies, [&](long copy) {
+              if (merge.usesSerial()) merge.setSerial(mergeRun->serial(built + copy));
+              return pageBytes ? job.label(merge.designFor(fields, number))
+                               : labelBody(merge.bodyFor(fields, number, codes));
+            });
+          });
+    }
   } catch (const StopSignalled&) {
     // Reading again stopped at the signal: the job stops as at a label.
     if (!job.result()) job.finish();
   } catch (const BadInput& e) {
     if (job.result()) return ended(*job.result());
-    // The data file changed since the check (or could not be read again):
+    // The data file changed since the check (or it or the spool could not
+    // be read again):
     // the labels built from what was checked go whole, with no job end; with
     // none, nothing goes.
     int closed = 0;

@@ -124,4 +124,25 @@ struct QprintRun {
   volatile std::sig_atomic_t stop = 0;
 };
 
+// While it lives, the run's spools go to `dir` (TMPDIR); one that names no
+// directory leaves a run no room for them.
+class SpoolDirectoryAs {
+ public:
+  explicit SpoolDirectoryAs(const std::string& dir) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~SpoolDirectoryAs() {
+    if (was_.empty())
+      ::unsetenv("TMPDIR");
+    else
+      ::setenv("TMPDIR", was_.c_str(), 1);
+  }
+  SpoolDirectoryAs(const SpoolDirectoryAs&) = delete;
+  SpoolDirectoryAs& operator=(const SpoolDirectoryAs&) = delete;
+
+ private:
+  std::string was_;
+};
+
 }  // namespace quillory::testing

@@ -1,7 +1,7 @@
 // qlry-print's inputs from FIFOs and pipes: a data file that cannot be read
 // twice is kept while it is checked, within the limits of the check; a stop
 // signal ends a wait for bytes that do not come, for the data file and for
-// the hand-over file alike.
+// the hand-over file alike; the job spool gives back what it was given.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,6 +19,7 @@
 
 #include "qlry_print/csv_records.h"
 #include "qlry_print/input_file.h"
+#include "qlry_print/job_spool.h"
 #include "tests/qlry_print_harness.h"
 
 namespace quillory {
@@ -130,6 +131,32 @@ TEST_F(FifoTest, DataFromAFifoIsKeptWhileItIsCheckedAndReadAgainFromThere) {
   EXPECT_EQ(checked[40000], (std::vector<std::string>{"Ann, 39999", "x"}));
   EXPECT_TRUE(printed == checked);
   EXPECT_TRUE(data.unchanged());
+}
+
+// A raw job from a FIFO is read once: its labels are kept in the job spool
+// alone, and print as those of the same data from a file. Without room for
+// that spool a FIFO, which cannot be read again, is bad input.
+TEST_F(FifoTest, ARawJobFromAFifoIsReadOnceIntoTheJobSpool) {
+  std::string csv = "name\n";
+  for (int i = 0; i < 20000; ++i) csv += "Ann " + std::to_string(i) + "\n";
+  put(q.labelsDir() / "A.LB2", "{name}\r\n" + std::string(14, '\n') + "1\r\n");
+  q.putFile("a.csv", csv);
+  ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+  const std::string fromFile = q.printer.jobs.back();
+  ASSERT_GT(fromFile.size(), 256u * 1024);
+  {
+    FifoWriter writer(fifo, csv, true);
+    EXPECT_EQ(q.run({"-H", q.handover(), "-m", fifo, "A"}), 0) << q.err.str();
+    EXPECT_TRUE(q.printer.jobs.back() == fromFile);
+  }
+  const int opened = q.printer.opens;
+  testing::SpoolDirectoryAs noRoom(q.path("no such directory"));
+  FifoWriter writer(fifo, csv, true);
+  EXPECT_EQ(q.run({"-H", q.handover(), "-m", fifo, "A"}), 2);
+  EXPECT_EQ(q.err.str(), "qlry-print: " + fifo + ": more data than " + q.path("no such directory") +
+                             " can keep for printing without filling it; read the data from a "
+                             "file\n");
+  EXPECT_EQ(q.printer.opens, opened);
 }
 
 TEST_F(FifoTest, AFaultEndsTheCopyOfAFifoAtOnce) {
@@ -275,6 +302,59 @@ TEST_F(FifoTest, SigintAndSigtermEndAWaitForInputWithTheirStatus) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
   }
+}
+
+// What the job spool gives back is what it was given, record by record,
+// whether it all stayed in its buffer or went through its file: numbers far
+// apart, records of no body, one body for every copy or one per copy,
+// bodies empty and larger than the buffer, and a number that ends at the
+// end of the spool.
+TEST(JobSpool, GivesBackEveryRecordAndBodyInTurn) {
+  struct Entry {
+    long number, copies;
+    std::vector<std::string> bodies;
+  };
+  auto entries = [](int count) {
+    std::vector<Entry> out;
+    long number = 1;
+    for (int i = 0; i < count; ++i) {
+      number += i % 7 == 0 ? 100000 + i : 1;
+      Entry e{number, i % 5, {}};
+      const long bodies = e.copies == 0 ? 0 : i % 2 ? 1 : e.copies;
+      for (long b = 0; b < bodies; ++b)
+        e.bodies.push_back(i == 3 ? std::string(200000, 'x')
+                                  : std::string(static_cast<std::size_t>((i + b) % 300), 'a'));
+      out.push_back(std::move(e));
+    }
+    out.push_back({number + 1, 9999, {""}});
+    out.push_back({number + 2, 0, {}});
+    return out;
+  };
+  QprintRun q;
+  for (const int count : {3, 40, 5000}) {
+    SCOPED_TRACE(count);
+    const std::vector<Entry> given = entries(count);
+    qprint::JobSpool spool(q.root.string());
+    for (const Entry& e : given) {
+      spool.record(e.number, e.copies, static_cast<long>(e.bodies.size()));
+      for (const std::string& b : e.bodies) spool.body(b);
+    }
+    spool.finishWriting();
+    qprint::JobSpool::Record r;
+    for (const Entry& e : given) {
+      ASSERT_TRUE(spool.next(r));
+      ASSERT_EQ(r.number, e.number);
+      ASSERT_EQ(r.copies, e.copies);
+      ASSERT_EQ(r.bodies, static_cast<long>(e.bodies.size()));
+      for (const std::string& b : e.bodies) ASSERT_EQ(spool.nextBody(), b);
+    }
+    EXPECT_FALSE(spool.next(r));
+  }
+  // A spool whose directory is not there is full at its first write to
+  // its file, not before.
+  qprint::JobSpool nowhere(q.path("no such directory"));
+  nowhere.record(2, 1, 1);
+  EXPECT_THROW(nowhere.body(std::string(100000, 'x')), qprint::SpoolFull);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -253,15 +254,20 @@ void setModified(const std::string& path, const timespec& t) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// With the spool the labels printed are those the check built, whatever the
+// file holds meanwhile; a run that has no room for a spool reads the file
+// again, and a change it finds there stops the run after the labels of the
+// records read before it.
 TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
-  // Larger than one read, so that the printing pass reads on while it prints.
+  // Larger than one read and than the spool keeps in memory, so that the
+  // printing pass reads on while it prints.
   std::string csv = "v\n";
   for (int i = 0; i < 30000; ++i) csv += "ABCDEFGHI\n";
   const std::size_t inSecondRead = 300000;
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> change;
-    bool stops;
+    bool stopsReadAgain;
   };
   const Case kCases[] = {
       {"a record added", [](const std::string& p) { std::ofstream(p, std::ios::app) << "LATE\n"; },
@@ -286,41 +292,104 @@ TEST(QlryPrintMerge, ADataFileChangedWhilePrintingPrintsOnlyWhatWasChecked) {
        },
        false},
   };
+  for (const bool spooled : {true, false})
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (spooled ? ", spooled" : ", no room for the spool"));
+      QprintRun q;
+      std::optional<testing::SpoolDirectoryAs> noRoom;
+      if (!spooled) noRoom.emplace(q.path("no such directory"));
+      put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
+      q.putFile("a.csv", csv);
+      ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
+      ASSERT_EQ(q.printer.jobs.size(), 1u);
+      const std::string whole = q.printer.jobs.front();
+      const std::size_t label = std::string("ABCDEFGHI\r\n\r\n\r\n").size();
+      // A label at a time; the file changes once the first has gone.
+      q.printer.batch = 1;
+      bool changed = false;
+      q.afterWrite = [&](int) {
+        if (!std::exchange(changed, true)) c.change(q.path("a.csv"));
+      };
+      const bool stops = !spooled && c.stopsReadAgain;
+      ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), stops ? 2 : 0);
+      ASSERT_EQ(q.printer.jobs.size(), 2u);
+      // (Compared as a whole: a diff of two long jobs would be too long to show.)
+      const std::string& got = q.printer.jobs.back();
+      if (!stops) {
+        EXPECT_TRUE(got == whole);
+        EXPECT_EQ(q.err.str(), "");
+        continue;
+      }
+      // The labels of the records read before the change, whole; no job end.
+      const std::size_t printed = got.size() / label;
+      EXPECT_EQ(q.err.str(), "qlry-print: " + q.path("a.csv") +
+                                 ": changed while printing\nqlry-print: stopped after " +
+                                 std::to_string(printed) + " labels; resume with --from-record=" +
+                                 std::to_string(printed + 2) + "\n");
+      EXPECT_GT(printed, 0u);
+      EXPECT_LT(printed, 30000u);
+      EXPECT_EQ(got.size(), printed * label);
+      EXPECT_TRUE(got == whole.substr(0, got.size()));
+      EXPECT_FALSE(q.printer.isOpen());
+    }
+}
+
+// The spool holds each record's labels as the check built them: a job that
+// goes through its file prints what a run that reads the data file twice
+// prints, and stops at a signal with the same line.
+TEST(QlryPrintMerge, AJobBuiltIntoItsSpoolPrintsWhatTwoPassesPrint) {
+  // Names of many lengths and copies from a field, 0 among them: far more
+  // than the spool keeps in memory.
+  std::string csv = "name,qty\n";
+  for (int i = 1; i <= 12000; ++i)
+    csv += std::string(static_cast<std::size_t>(i % 20 + 1), static_cast<char>('a' + i % 26)) +
+           "," + std::to_string(i % 4) + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+  };
+  const Case kCases[] = {
+      {"one label a record", {}},
+      {"copies from a field, numbered", {"-n", "{qty}", "--serial=1"}},
+      {"copies, chosen records", {"-n", "3", "--records=2-5000,9000-"}},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    QprintRun q;
-    put(q.labelsDir() / "A.LB2", stripbLabel("{v}", ""));
-    q.putFile("a.csv", csv);
-    ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 0) << q.err.str();
-    ASSERT_EQ(q.printer.jobs.size(), 1u);
-    const std::string whole = q.printer.jobs.front();
-    const std::size_t label = std::string("ABCDEFGHI\r\n\r\n\r\n").size();
-    // A label at a time; the file changes once the first has gone.
-    q.printer.batch = 1;
-    bool changed = false;
-    q.afterWrite = [&](int) {
-      if (!std::exchange(changed, true)) c.change(q.path("a.csv"));
+    struct Run {
+      int status;
+      std::string job, err;
     };
-    ASSERT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), c.stops ? 2 : 0);
-    ASSERT_EQ(q.printer.jobs.size(), 2u);
-    // (Compared as a whole: a diff of two long jobs would be too long to show.)
-    const std::string& got = q.printer.jobs.back();
-    if (!c.stops) {
-      EXPECT_TRUE(got == whole);
-      EXPECT_EQ(q.err.str(), "");
-      continue;
+    // The whole job, and one stopped by a signal late in the job.
+    auto run = [&](bool spooled, int stopAt) {
+      QprintRun q;
+      std::optional<testing::SpoolDirectoryAs> noRoom;
+      if (!spooled) noRoom.emplace(q.path("no such directory"));
+      put(q.labelsDir() / "A.LB2", stripbLabel("{name}", "NO {#}"));
+      q.putFile("a.csv", csv);
+      q.printer.batch = 1;
+      q.afterWrite = [&](int writes) {
+        if (writes == stopAt) q.stop = SIGTERM;
+      };
+      std::vector<std::string> args = {"-H", q.handover(), "-m", q.path("a.csv")};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back("A");
+      const int status = q.run(args);
+      return Run{status, q.printer.jobs.empty() ? "" : q.printer.jobs.back(), q.err.str()};
+    };
+    for (const int stopAt : {0, 9500}) {
+      SCOPED_TRACE(stopAt ? "stopped" : "whole");
+      const Run spooled = run(true, stopAt), twice = run(false, stopAt);
+      EXPECT_EQ(spooled.status, stopAt ? 143 : 0) << spooled.err;
+      EXPECT_EQ(spooled.status, twice.status);
+      EXPECT_EQ(spooled.err, twice.err);
+      if (!stopAt) {
+        EXPECT_GT(spooled.job.size(), 256u * 1024);
+      }
+      EXPECT_TRUE(spooled.job == twice.job);
+      if (stopAt) {
+        EXPECT_NE(spooled.err.find("; resume with --"), std::string::npos) << spooled.err;
+      }
     }
-    // The labels of the records read before the change, whole; no job end.
-    const std::size_t printed = got.size() / label;
-    EXPECT_EQ(q.err.str(),
-              "qlry-print: " + q.path("a.csv") +
-                  ": changed while printing\nqlry-print: stopped after " + std::to_string(printed) +
-                  " labels; resume with --from-record=" + std::to_string(printed + 2) + "\n");
-    EXPECT_GT(printed, 0u);
-    EXPECT_LT(printed, 30000u);
-    EXPECT_EQ(got.size(), printed * label);
-    EXPECT_TRUE(got == whole.substr(0, got.size()));
-    EXPECT_FALSE(q.printer.isOpen());
   }
 }
 
@@ -347,6 +416,9 @@ TEST(QlryPrintMerge, ADataFileChangedBeforeItIsReadAgainIsRefusedBeforeAnyRecord
       add();
     }
     EXPECT_FALSE(data.unchanged());
+    // A run that printed from its spool prints what was checked, unless the
+    // check saw no one state of the file.
+    EXPECT_EQ(data.steadyWhileChecked(), !c.whileChecked);
     long again = 0;
     qprint::CsvReader reread("a.csv", [&](const std::vector<std::string>&, long) { ++again; });
     EXPECT_THROW(data.reread(reread), qprint::DataChanged);
