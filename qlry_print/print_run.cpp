@@ -329,18 +329,29 @@ class ResumePoint {
   void built(long record, long copies) {
     if (copies == 0) return;
     labels_ += copies;
-    pending_.push_back({labels_, record});
+    pending_.push_back({labels_, record, copies});
   }
-  // The first record not printed whole, once `sent` labels have gone; 0
-  // when every record built has.
-  long firstNotWhole(long sent) {
-    while (!pending_.empty() && pending_.front().first <= sent) pending_.pop_front();
-    return pending_.empty() ? 0 : pending_.front().second;
+  // Where a run takes up again once `sent` labels have gone: the first
+  // record not printed whole (0 when every record built has) and the labels
+  // before it.
+  struct Point {
+    long record = 0;
+    long labelsBefore = 0;
+  };
+  Point firstNotWhole(long sent) {
+    while (!pending_.empty() && pending_.front().upTo <= sent) pending_.pop_front();
+    if (pending_.empty()) return {0, labels_};
+    return {pending_.front().record, pending_.front().upTo - pending_.front().copies};
   }
 
  private:
+  struct Built {
+    long upTo;  // the labels up to and with the record
+    long record;
+    long copies;
+  };
   long labels_ = 0;
-  std::deque<std::pair<long, long>> pending_;  // labels up to and with each record; the record
+  std::deque<Built> pending_;
 };
 
 // --preview=FILE: the labels of the run as pages, to a picture of the
@@ -404,6 +415,7 @@ int runPrint(const Options& o, RunContext& c) {
   long lastRecord = 0;                     // the last record the run prints
   std::optional<LabelDesign> firstMerged;  // the test label's record
   long transliterated = 0;
+  bool numbered = false;  // a merged label whose lines hold {#}
   // The preview leaves the control strings out.
   PrinterCodes codes;
   // The labels of a raw job from a data file, built while it is checked.
@@ -441,6 +453,7 @@ int runPrint(const Options& o, RunContext& c) {
             [&](const std::string& fault) { faults.add(fault); },
             [&](LabelMerge& merge, const std::vector<std::string>& fields, long number,
                 long copies) {
+              numbered = merge.usesSerial();
               const long before = merge.transliterated();
               long changed = -1;  // by the check, when building counted more
               try {
@@ -637,7 +650,8 @@ int runPrint(const Options& o, RunContext& c) {
     std::string line = "stopped after " + std::to_string(sent) + (sent == 1 ? " label" : " labels");
     bool left = false;
     if (data) {
-      long from = resume.firstNotWhole(sent);
+      const ResumePoint::Point point = resume.firstNotWhole(sent);
+      long from = point.record;
       if (from == 0) from = nextRecord;
       if (from > 0 && from <= lastRecord) {
         left = true;
@@ -645,6 +659,8 @@ int runPrint(const Options& o, RunContext& c) {
         line += "; resume with " + (rest.empty() || rest == std::to_string(from) + "-"
                                         ? "--from-record=" + std::to_string(from)
                                         : "--records=" + rest);
+        // Numbered labels go on from the number of that record's first.
+        if (numbered) line += " --serial=" + mergeRun->serial(point.labelsBefore);
       }
     } else if (sent < o.copies) {
       left = true;

@@ -321,6 +321,7 @@ TEST(QlryPrintOptions, AStoppedRunSaysWhereToResumeAndResumingPrintsTheRest) {
     bool signal;  // else a printer failure
     int stopAt;   // the write after which the stop comes (a label a write)
     std::string line;
+    std::string second = "";  // the label's second line
   };
   const Case kCases[] = {
       {"a signal between records",
@@ -344,11 +345,25 @@ TEST(QlryPrintOptions, AStoppedRunSaysWhereToResumeAndResumingPrintsTheRest) {
        true,
        2,
        "qlry-print: stopped after 2 labels; resume with --records=4,8\n"},
+      // Numbered labels go on from the number of the first label of the
+      // record resumed at, whichever way the run was numbered.
+      {"numbered labels from the default start",
+       {},
+       true,
+       3,
+       "qlry-print: stopped after 3 labels; resume with --from-record=5 --serial=4\n",
+       "{#}"},
+      {"numbered copies cut short",
+       {"-n", "2", "--serial=0101"},
+       true,
+       5,
+       "qlry-print: stopped after 5 labels; resume with --from-record=4 --serial=0105\n",
+       "No. {#}"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     QprintRun q;
-    put(q.labelsDir() / "A.LB2", stripbLabel("{name}", ""));
+    put(q.labelsDir() / "A.LB2", stripbLabel("{name}", c.second));
     q.putFile("a.csv", csv);
     q.printer.batch = 1;
     if (c.signal)
