@@ -236,6 +236,7 @@ class Faults {
   static constexpr std::size_t Shown = 20;
   void add(const std::string& fault) {
     if (fault.find("not UTF-8") != std::string::npos) notUtf8_ = true;
+    if (fault.ends_with("\" is not in code page 437")) lacksCharacter_ = true;
     if (kept_.size() < Shown)
       kept_.push_back(fault);
     else
@@ -243,6 +244,8 @@ class Faults {
   }
   bool any() const { return !kept_.empty(); }
   bool notUtf8() const { return notUtf8_; }
+  // A character code page 437 has no glyph for, which may have a nearest form.
+  bool lacksCharacter() const { return lacksCharacter_; }
   const std::vector<std::string>& kept() const { return kept_; }
   long more() const { return more_; }
 
@@ -250,6 +253,7 @@ class Faults {
   std::vector<std::string> kept_;
   long more_ = 0;
   bool notUtf8_ = false;
+  bool lacksCharacter_ = false;
 };
 
 // Whether the job goes to a page printer: the `pages` line of the
@@ -319,6 +323,10 @@ void sayFaults(RunContext& c, const Options& o, const Faults& faults, const Merg
     say(c, dataPath +
                ": bytes that are not UTF-8: give the file's character set with --encoding "
                "(a spreadsheet's export is often --encoding=WINDOWS-1252)");
+  if (faults.lacksCharacter() && !o.transliterate)
+    say(c, dataPath +
+               ": characters code page 437 lacks: --transliterate prints each that has a "
+               "nearest form as that form (\u0141 L, \u20AC EUR)");
 }
 
 // Where a stopped run takes up again: the records whose labels have not all

@@ -160,8 +160,8 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
       EXPECT_EQ(q.printer.bytes, c.printedOrError);
       EXPECT_EQ(q.err.str(), "");
     } else {
-      // A line for each fault (and one for the hint at --encoding), and
-      // nothing printed: the printer was never opened.
+      // A line for each fault (and one for each hint: at --encoding, at
+      // --transliterate), and nothing printed: the printer was never opened.
       const std::string err = q.err.str();
       std::size_t lines = 0;
       for (std::size_t at = 0; at < c.printedOrError.size(); ++lines) {
@@ -170,6 +170,7 @@ TEST(QlryPrintMerge, CsvRulesPlaceholdersAndBadData) {
         at = end + 1;
       }
       if (err.find("not UTF-8") != std::string::npos) ++lines;
+      if (err.find("\" is not in code page 437\n") != std::string::npos) ++lines;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), lines) << err;
       EXPECT_EQ(q.printer.opens, 0);
     }
@@ -518,9 +519,9 @@ TEST(QlryPrintMerge, NamesAndValuesReachStandardErrorWithControlBytesEscaped) {
     EXPECT_EQ(q.run({"-H", q.handover(), "-m", q.path("a.csv"), "A"}), 2);
     const std::string err = q.err.str();
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
-    for (std::size_t i = 0; i + 1 < err.size(); ++i) {
+    for (std::size_t i = 0; i < err.size(); ++i) {
       const auto b = static_cast<unsigned char>(err[i]);
-      EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " at " << i;
+      EXPECT_TRUE((b >= 0x20 && b != 0x7F) || b == '\n') << "byte " << int{b} << " at " << i;
     }
   }
 }

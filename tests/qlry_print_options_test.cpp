@@ -129,7 +129,9 @@ TEST(QlryPrintOptions, TransliterationSaysHowManyCharactersItChanged) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "qlry-print: a.csv: record 2, field a: U+0141 \"\xC5\x81\" is not in code "
-            "page 437\n");
+            "page 437\n"
+            "qlry-print: a.csv: characters code page 437 lacks: --transliterate prints each "
+            "that has a nearest form as that form (\xC5\x81 L, \xE2\x82\xAC EUR)\n");
   r = merge({"{a}", "{b}", "a,b\nx,\xE4\xB8\xAD\n\xE2\x99\xAA,x\n", {"--transliterate"}});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("record 2, field b: U+4E2D \"\xE4\xB8\xAD\" is not in code page 437, nor "
@@ -159,7 +161,9 @@ TEST(QlryPrintOptions, EveryFaultOfARunIsShownInOnePass) {
             "of a quoted field (a field that starts with a quote ends with one; write \"\" for a "
             "quote inside it)\n"
             "qlry-print: a.csv: record 6, field name: U+20AC \"\xE2\x82\xAC\" is not in code page "
-            "437\n");
+            "437\n"
+            "qlry-print: a.csv: characters code page 437 lacks: --transliterate prints each "
+            "that has a nearest form as that form (\xC5\x81 L, \xE2\x82\xAC EUR)\n");
   EXPECT_EQ(r.printed, "");
 
   // Twenty are shown, then how many more.

@@ -72,7 +72,11 @@ printf 'name\nAnn\n' >"$WORK/missing.csv"
 printf 'name,city\n' >"$WORK/empty.csv"
 for bad in break euro long missing empty; do
   expect 2 "$Q" -m "$WORK/$bad.csv" ADDR
-  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$bad: not one line: $(cat "$WORK/err")"
+  # One line, and for a character the code page lacks one more that points
+  # at --transliterate.
+  lines=1
+  [ "$bad" != euro ] || lines=2
+  [ "$(wc -l <"$WORK/err")" = "$lines" ] || fail "$bad: not $lines line(s): $(cat "$WORK/err")"
   grep -q "^qlry-print: .*$bad.csv" "$WORK/err" || fail "$bad: the data file is not named: $(cat "$WORK/err")"
   [ ! -e "$DATA/PRINTER.PRN" ] || fail "$bad: something was printed"
 done
