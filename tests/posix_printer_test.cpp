@@ -271,7 +271,10 @@ TEST_F(PosixPrinterTest, TheCancelCheckEndsACommandWithItsGroupWhileTheJobEnds) 
     ASSERT_EQ(p.open("LPT1"), 0);
     ASSERT_EQ(p.write("HELLO\r\n\r\n"), 0);
     int asked = 0;
-    p.setCancelCheck([&] { return fs::exists(pid) && ++asked == 3; });
+    // The child is known once echo has written its number (the file exists
+    // from the shell's redirection on).
+    p.setCancelCheck(
+        [&] { return fs::exists(pid) && std::atoi(contents(pid).c_str()) > 0 && ++asked == 3; });
     EXPECT_EQ(p.close(), 0) << "no printer failure";
     EXPECT_EQ(asked, 3);
     EXPECT_FALSE(p.isOpen());
@@ -328,11 +331,16 @@ TEST_F(PosixPrinterTest, ACommandStillRunningEndsWithItsWholeGroup) {
     auto p = std::make_unique<PosixPrinter>(
         Devices{{"LPT1", "|sleep 300 & echo $! >" + pidFile + "; wait"}});
     ASSERT_EQ(p->open("LPT1"), 0);
-    for (int i = 0; i < 200 && !fs::exists(pidFile); ++i) {
-      pollfd none{-1, 0, 0};
-      ::poll(&none, 0, 10);
+    // The file exists from the shell's redirection on, its number only
+    // once echo has written it.
+    pid_t child = 0;
+    for (int i = 0; i < 200 && child <= 0; ++i) {
+      if (fs::exists(pidFile)) child = std::atoi(contents(pidFile).c_str());
+      if (child <= 0) {
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 10);
+      }
     }
-    pid_t child = std::atoi(contents(pidFile).c_str());
     ASSERT_GT(child, 0);
     if (way == 0) {
       endPrinterCommand();  // what the signal handlers do
