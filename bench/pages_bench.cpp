@@ -110,18 +110,6 @@ bool isPdfOf(const fs::path& pdf, long labels) {
   return pages == 0 || pages == labels;
 }
 
-std::vector<std::string> oursArgv(const fs::path& dir, const fs::path& data, const fs::path& to) {
-  return {(fs::path(QUILLORY_BIN_DIR) / "qlry-print").string(),
-          "-q",
-          "-H",
-          (dir / "handover").string(),
-          "-m",
-          data.string(),
-          "-p",
-          to.string(),
-          "ADDR"};
-}
-
 // Whether qlry-print's usage names --preview=FILE (a picture of the run).
 bool takesPictures() {
   const std::string command =
@@ -160,7 +148,7 @@ int main() {
                  picture = dir / "labels.png";
 
   auto ours = [&](const fs::path& data, const fs::path& to) {
-    return runToFile(oursArgv(dir, data, to), "/dev/null");
+    return runToFile(qlryPrintArgv(QUILLORY_BIN_DIR, dir, data, to), "/dev/null");
   };
   auto peer = [&]() {
     fs::remove(peerTarget);
@@ -170,7 +158,7 @@ int main() {
   };
   auto picturing = [&]() {
     fs::remove(picture);
-    std::vector<std::string> argv = oursArgv(dir, preview, target);
+    std::vector<std::string> argv = qlryPrintArgv(QUILLORY_BIN_DIR, dir, preview, target);
     argv.insert(argv.end() - 1, "--preview=" + picture.string());
     return runToFile(argv, "/dev/null");
   };

@@ -26,6 +26,24 @@ last_printed() {
   f=$(find "$SPOOL/out" -name 'job-*' ! -name '*.part' | sort -t- -k2 -n | tail -1)
   [ -n "$f" ] && cat "$f"
 }
+# await TRIES WHAT CMD...: looks every 0.05 s, at most TRIES times, until
+# CMD succeeds; fails saying WHAT if it never does.
+await() {
+  local tries=$1 what=$2 i=0
+  shift 2
+  until "$@"; do
+    [ $i -lt "$tries" ] || fail "$what"
+    sleep 0.05
+    i=$((i + 1))
+  done
+}
+# stop_run SIGNAL PID: sends SIGNAL to the run PID and waits for it to end;
+# its exit status in $got.
+stop_run() {
+  kill -"$1" "$2"
+  got=0
+  wait "$2" || got=$?
+}
 
 spooler_start
 expect 2 "$Q" ACME # makes the default hand-over file
@@ -62,15 +80,8 @@ for signal in INT:130 TERM:143; do
   before=$(printed_count)
   "$Q" -n 2 -p "cups:$QUEUE" ACME >/dev/null 2>"$SPOOL/err" &
   pid=$!
-  i=0
-  until printer_busy; do
-    [ $i -lt 100 ] || fail "SIG${signal%:*}: the job never reached the printer"
-    sleep 0.05
-    i=$((i + 1))
-  done
-  kill -"${signal%:*}" $pid
-  got=0
-  wait $pid || got=$?
+  await 100 "SIG${signal%:*}: the job never reached the printer" printer_busy
+  stop_run "${signal%:*}" $pid
   [ "$got" = "${signal#*:}" ] || fail "SIG${signal%:*} while followed gave $got: $(cat "$SPOOL/err")"
   [ ! -s "$SPOOL/err" ] || fail "SIG${signal%:*}: said $(cat "$SPOOL/err")"
   queue_empty "SIG${signal%:*} while followed"
@@ -95,9 +106,7 @@ for signal in INT:130 TERM:143; do
   pid=$!
   sleep 1
   start=$(now_ms)
-  kill -"${signal%:*}" $pid
-  got=0
-  wait $pid || got=$?
+  stop_run "${signal%:*}" $pid
   took=$(($(now_ms) - start))
   [ "$got" = "${signal#*:}" ] || fail "SIG${signal%:*} while the server does not answer gave $got: $(cat "$SPOOL/err")"
   [ $took -le 500 ] || fail "SIG${signal%:*} while the server does not answer took $took ms"
@@ -153,16 +162,10 @@ before=$(printed_count)
 CUPS_SERVER=$SLOW_SERVER "$Q" -H "$SPOOL/pages.handover" -n 9999 -p "cups:$QUEUE" ACME \
   >/dev/null 2>"$SPOOL/err" &
 pid=$!
-i=0
-until [ -n "$(spooler_jobs)" ]; do
-  [ $i -lt 100 ] || fail "SIGINT in a job of pages: the job never reached the spooler"
-  sleep 0.05
-  i=$((i + 1))
-done
+job_queued() { [ -n "$(spooler_jobs)" ]; }
+await 100 "SIGINT in a job of pages: the job never reached the spooler" job_queued
 sleep 0.3
-kill -INT $pid
-got=0
-wait $pid || got=$?
+stop_run INT $pid
 [ "$got" = 130 ] || fail "SIGINT in a job of pages gave $got: $(cat "$SPOOL/err")"
 stopped='^qlry-print: stopped after ([0-9]+) labels; resume with -n ([0-9]+)$'
 [[ "$(cat "$SPOOL/err")" =~ $stopped ]] || fail "SIGINT in a job of pages said: $(cat "$SPOOL/err")"
@@ -181,15 +184,9 @@ seq -f 'N%g' 0 100000 | sed '1s/.*/n/' >"$SPOOL/records.csv"
 "$Q" --pages=pdf -m "$SPOOL/records.csv" -p "$SPOOL/stopped.pdf" EACH \
   >/dev/null 2>"$SPOOL/err" &
 pid=$!
-i=0
-until [ -n "$(find "$SPOOL" -maxdepth 1 -name 'stopped.pdf?*' -size +100k)" ]; do
-  [ $i -lt 200 ] || fail "SIGINT in a job of pages to a file: no document is being written"
-  sleep 0.05
-  i=$((i + 1))
-done
-kill -INT $pid
-got=0
-wait $pid || got=$?
+document_begun() { [ -n "$(find "$SPOOL" -maxdepth 1 -name 'stopped.pdf?*' -size +100k)" ]; }
+await 200 "SIGINT in a job of pages to a file: no document is being written" document_begun
+stop_run INT $pid
 [ "$got" = 130 ] || fail "SIGINT in a job of pages to a file gave $got: $(cat "$SPOOL/err")"
 stopped='^qlry-print: stopped after ([0-9]+) labels; resume with --from-record=([0-9]+)$'
 [[ "$(cat "$SPOOL/err")" =~ $stopped ]] || fail "SIGINT to a file said: $(cat "$SPOOL/err")"
